@@ -1,0 +1,78 @@
+// The routines every list window shares: splitting texts, grid totals, money
+// in capital numerals, bill numbers and writing a grid to a spreadsheet file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+#include "uniType.h"
+
+class QWidget;
+
+namespace velmor {
+class StringGrid;
+}
+
+// A text that should have been a number and is not.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The items of a comma-separated text: "a,,b" gives a, "", b; a trailing
+// comma adds no empty item; an empty text gives no item.
+QStringList SplitByCommas(const QString& text);
+
+// The words of a search text, split at blanks; runs of blanks count as one.
+// An empty text gives one empty word, a leading blank an empty first word,
+// so callers pass the text trimmed.
+QStringList SplitBySpaces(const QString& text);
+
+// The total of a column over the data rows (the footer row left out),
+// formatted "0.00"; empty cells count 0 and any text that is not a number
+// makes the whole total "0.00".
+QString SumGridColumn(const velmor::StringGrid* grid, int col);
+
+// The system's library directory (at most 255 characters), or the answer of
+// the previous call when it cannot be found.
+QString GetSystemDir();
+
+// An amount in the capital numerals of Chinese commercial documents, e.g.
+// 1234.56 → 壹仟贰佰叁拾肆元伍角陆分, 100 → 壹佰元整. Amounts above
+// 9999999999999.99 (and NaN) give empty text; a negative amount, a bill of
+// returned goods, is 负 followed by the capitals of its magnitude.
+QString MoneyToChinese(double amount);
+
+// The number of the next bill from the last number given out (the stored
+// counter, as text): prefix + the counter plus 1, padded with "0" to `width`
+// digits. Throws EConvertError when the counter is not a whole number.
+QString FormatBillNumber(const QString& prefix, const QString& lastCounter, int width);
+
+// The characters a file name cannot hold (* / \ < > ? " : |) replaced by "_",
+// after trimming.
+QString CleanFileName(const QString& name);
+
+// Writes the whole grid, its fixed row and column included, as one sheet
+// named request.SheetName. With an empty FileName the user picks the file in
+// a save dialog ("保存", starting in SysParas.AppDir, proposing the cleaned
+// sheet name); ".XLS" is appended unless the name ends in .xls in any case.
+// An existing file is replaced only when the user agrees. Answers true when
+// the user chose a file in the dialog; columns narrower than 5 pixels are
+// left out; a write failure throws
+// std::runtime_error with the writer's message.
+bool SaveGridToExcel(const velmor::StringGrid* grid, const TSAVEGRID& request, QWidget* owner);
+
+// What the save dialog is asked, so a test can answer in its place.
+struct SaveFileRequest {
+  QWidget* owner;
+  QString title;
+  QString directory;  // the starting folder with the proposed name
+  QString filter;
+};
+using SaveFileChooser = std::function<QString(const SaveFileRequest&)>;
+// Replaces the save dialog (nullptr restores it). An empty answer cancels.
+void SetSaveFileChooser(SaveFileChooser chooser);
+// Replaces opening the written file with its program (nullptr restores it).
+void SetSpreadsheetOpener(std::function<void(const QString& path)> opener);
