@@ -110,6 +110,7 @@ void TKrxDataSet::Open() {
 
 void TKrxDataSet::Close() {
   if (!Active()) return;
+  if (editState_ != TKrxDataSetState::Browse) Cancel();
   currentRecord_ = nullptr;
   fields_.clear();
   cursor_.reset();
@@ -133,6 +134,7 @@ const TKrxFieldDefs& TKrxDataSet::FieldDefs() const {
 }
 
 std::string TKrxDataSet::ReadBlob(int fieldNo) {
+  if (cursor_ && editState_ != TKrxDataSetState::Browse) return cursor_->Source().Editor()->ReadEditBlob(fieldNo);
   if (!cursor_ || currentRecord_ == nullptr) return {};
   return cursor_->Source().ReadBlob(TKrxLocalCursor::BufferPosition(currentRecord_, cursor_->PositionOffset()),
                                     fieldNo);
@@ -169,6 +171,7 @@ void TKrxDataSet::Resync() {
 
 void TKrxDataSet::First() {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  CheckBrowseMode();
   cursor_->SetToBegin();
   if (Fetch(TKrxFetchMode::Next) == TKrxFetchResult::Ok) {
     buffer_.swap(scratch_);
@@ -183,6 +186,7 @@ void TKrxDataSet::First() {
 
 void TKrxDataSet::Last() {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  CheckBrowseMode();
   cursor_->SetToEnd();
   if (Fetch(TKrxFetchMode::Prior) == TKrxFetchResult::Ok) {
     buffer_.swap(scratch_);
@@ -197,6 +201,7 @@ void TKrxDataSet::Last() {
 
 void TKrxDataSet::Next() {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  CheckBrowseMode();
   if (eof_) return;
   if (Fetch(TKrxFetchMode::Next) == TKrxFetchResult::Ok) {
     buffer_.swap(scratch_);
@@ -210,6 +215,7 @@ void TKrxDataSet::Next() {
 
 void TKrxDataSet::Prior() {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  CheckBrowseMode();
   if (bof_) return;
   if (Fetch(TKrxFetchMode::Prior) == TKrxFetchResult::Ok) {
     buffer_.swap(scratch_);
@@ -224,6 +230,7 @@ void TKrxDataSet::Prior() {
 int64_t TKrxDataSet::RecordCount() {
   if (!Active()) return 0;
   if (!filter_) return cursor_->RecordCount();
+  CheckBrowseMode();
   int64_t count = 0;
   cursor_->SetToBegin();
   while (Fetch(TKrxFetchMode::Next) == TKrxFetchResult::Ok) ++count;
@@ -254,6 +261,7 @@ std::vector<std::string> TKrxDataSet::FieldNames() const {
 }
 
 void TKrxDataSet::SetFilter(std::function<bool(TKrxDataSet&)> filter) {
+  if (Active()) CheckBrowseMode();
   filter_ = std::move(filter);
   if (Active()) First();
 }
@@ -265,6 +273,7 @@ TKrxRecordID TKrxDataSet::GetBookmark() const {
 
 void TKrxDataSet::GotoBookmark(const TKrxRecordID& bookmark) {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  CheckBrowseMode();
   if (!cursor_->GotoBookmark(bookmark, scratch_.data())) throw EKrxException(KrxError::CannotRetrieveRecord);
   buffer_.swap(scratch_);
   currentRecord_ = buffer_.data();
@@ -303,6 +312,7 @@ bool TKrxDataSet::Matches(const std::vector<int>& fieldNos, const std::vector<TK
 bool TKrxDataSet::Locate(std::string_view fieldNames, const std::vector<TKrxVariant>& values,
                          const TKrxLocateOptions& options) {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  CheckBrowseMode();
   std::vector<int> fieldNos = FieldNumbers(fieldNames);
   cursor_->SetToBegin();
   while (Fetch(TKrxFetchMode::Next) == TKrxFetchResult::Ok) {
@@ -321,6 +331,8 @@ bool TKrxDataSet::Locate(std::string_view fieldNames, const std::vector<TKrxVari
 std::vector<TKrxVariant> TKrxDataSet::Lookup(std::string_view keyFields, const std::vector<TKrxVariant>& values,
                                              std::string_view resultFields) {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  // The rows are read through the cursor that holds the edit buffer.
+  CheckBrowseMode();
   std::vector<int> keyNos = FieldNumbers(keyFields);
   std::vector<int> resultNos = FieldNumbers(resultFields);
   std::vector<TKrxVariant> found;

@@ -18,6 +18,8 @@ namespace krx {
 
 class TKrxDatabase;
 
+enum class TKrxDataSetState : uint8_t { Inactive, Browse, Edit, Insert };
+
 struct TKrxLocateOptions {
   bool caseInsensitive = false;
   // Strings match when the field's text starts with the value.
@@ -54,6 +56,29 @@ class TKrxDataSet {
   // Queries are closed before other datasets when a database disconnects.
   virtual bool IsQuery() const { return false; }
 
+  TKrxDataSetState State() const;
+  // Whether a field was set since Edit or Insert.
+  bool Modified() const { return modified_; }
+  // Editing goes through the edit buffer of a stored table: Edit takes the
+  // current row (an empty dataset inserts instead), Insert and Append start
+  // a new record with the defaults; Post writes it, Cancel drops it. Moving
+  // while editing posts a modified record and cancels another; closing
+  // cancels.
+  // "Cannot modify a read-only dataset" for a read-only dataset, database
+  // or result; failures of the edit protocol raise EKrxEngineError.
+  void Edit();
+  void Insert();
+  void Append();
+  void Post();
+  void Cancel();
+  // Deletes the current row and shows its neighbour (the next row, else
+  // the prior one).
+  void Delete();
+  // For the fields: sets a field of the edit buffer ("Dataset not in edit or
+  // insert mode" while browsing), converted by the field's type with the
+  // dataset's format settings.
+  void SetFieldValue(int fieldNo, const TKrxVariant& value);
+
   void First();
   void Next();
   void Prior();
@@ -88,8 +113,9 @@ class TKrxDataSet {
   TKrxRecordID GetBookmark() const;
   void GotoBookmark(const TKrxRecordID& bookmark);
 
-  // For the fields: the current record buffer (null without a current row).
-  const uint8_t* CurrentRecord() const { return currentRecord_; }
+  // For the fields: the current record buffer (null without a current row);
+  // the edit buffer while editing or inserting.
+  const uint8_t* CurrentRecord() const;
   const TKrxFieldDefs& FieldDefs() const;
   std::string ReadBlob(int fieldNo);
   TKrxLocalCursor* Cursor() const { return cursor_.get(); }
@@ -103,6 +129,8 @@ class TKrxDataSet {
   TKrxDatabase& AcquireDatabase();
   void ReleaseDatabase();
   void CheckInactive() const;
+  // Posts a modified record, cancels an unmodified one.
+  void CheckBrowseMode();
 
  private:
   void BindFields();
@@ -113,6 +141,10 @@ class TKrxDataSet {
   std::vector<int> FieldNumbers(std::string_view names);
   bool Matches(const std::vector<int>& fieldNos, const std::vector<TKrxVariant>& values,
                const TKrxLocateOptions& options);
+  // The source's editor, raising the read-only message when there is none.
+  TKrxRecordEditor& WritableEditor();
+  bool InTransaction() const;
+  void ShowRecordAfterChange(const TKrxRecordID& position);
 
   std::string name_;
   std::string databaseName_;
@@ -129,6 +161,8 @@ class TKrxDataSet {
   bool eof_ = true;
   bool bof_ = true;
   std::function<bool(TKrxDataSet&)> filter_;
+  TKrxDataSetState editState_ = TKrxDataSetState::Browse;
+  bool modified_ = false;
 };
 
 }  // namespace krx

@@ -87,3 +87,26 @@ double TKrxField::AsDateTime() const {
 }
 
 }  // namespace krx
+
+namespace krx {
+
+void TKrxField::SetValue(const TKrxVariant& value) { dataSet_->SetFieldValue(fieldNo_, value); }
+
+void TKrxField::SetAsString(std::string_view utf8) { SetValue(TKrxVariant::FromUtf8(utf8)); }
+
+void TKrxField::SetAsLargeInt(int64_t value) { SetValue(TKrxVariant::FromInt64(value)); }
+
+void TKrxField::SetAsFloat(double value) { SetValue(TKrxVariant::FromDouble(value)); }
+
+void TKrxField::SetAsBoolean(bool value) { SetValue(TKrxVariant::FromBoolean(value)); }
+
+void TKrxField::SetAsDateTime(double value) { SetValue(TKrxVariant::FromTimeStamp(KrxTimeStampFromDateTime(value))); }
+
+void TKrxField::SetAsBytes(std::string_view bytes) {
+  // A BLOB column keeps binary values as they are, whatever its text kind.
+  SetValue(TKrxVariant::FromBytes(bytes, def_->IsBlob() ? TKrxStorageType::Blob : TKrxStorageType::VarBytes));
+}
+
+void TKrxField::Clear() { SetValue(TKrxVariant::Null(def_->storageType)); }
+
+}  // namespace krx

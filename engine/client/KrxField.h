@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "KrxFieldDef.h"
 
@@ -37,6 +38,24 @@ class TKrxField {
   bool AsBoolean() const;
   // Days since 1899-12-30 with the time as fraction.
   double AsDateTime() const;
+
+  // Setters of the dataset's edit buffer ("Dataset not in edit or insert
+  // mode" while browsing). A value is converted to the field's type; text
+  // (UTF-8) for a number or date is read with the dataset's decimal
+  // separator and short date format.
+  void SetValue(const TKrxVariant& value);
+  void SetAsString(std::string_view utf8);
+  void SetAsInteger(int32_t value) { SetAsLargeInt(value); }
+  void SetAsLargeInt(int64_t value);
+  void SetAsFloat(double value);
+  void SetAsBoolean(bool value);
+  // Days since 1899-12-30 with the time as fraction.
+  void SetAsDateTime(double value);
+  // A BLOB's raw bytes, a memo's bytes in the national code page, a wide
+  // memo's UTF-16LE: stored as they are.
+  void SetAsBytes(std::string_view bytes);
+  // Makes the field NULL.
+  void Clear();
 
  private:
   TKrxDataSet* dataSet_;

@@ -1,5 +1,7 @@
 #include "KrxTable.h"
 
+#include <algorithm>
+
 #include "KrxDatabase.h"
 #include "KrxEngineError.h"
 #include "KrxException.h"
@@ -119,14 +121,17 @@ bool TKrxTable::Exists() {
 void TKrxTable::AppendRecord(const std::vector<TKrxVariant>& values) {
   if (!Active()) throw EKrxException(KrxError::DatasetClosed);
   if (ReadOnly() || Database()->ReadOnly()) throw EKrxEngineError(KrxError::EngineErrorAddingRecord);
-  TKrxDiskTableData& table = source_->Table();
-  TKrxCursor& cursor = source_->TableCursor();
-  cursor.inTransaction = Database()->InTransaction();
-  table.PrepareNewRecord(cursor);
-  for (size_t i = 0; i < values.size() && i < table.Fields().Count(); ++i) {
-    if (!values[i].IsNull()) table.SetField(cursor, static_cast<int>(i), values[i]);
+  Insert();
+  try {
+    const int count = std::min(static_cast<int>(values.size()), FieldCount());
+    for (int i = 0; i < count; ++i) {
+      if (!values[i].IsNull()) SetFieldValue(i, values[i]);
+    }
+    Post();
+  } catch (...) {
+    Cancel();
+    throw;
   }
-  table.InsertRecord(cursor);
   First();
 }
 

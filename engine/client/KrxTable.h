@@ -31,9 +31,9 @@ class TKrxTable : public TKrxDataSet {
   void RenameTable(const std::string& newName);
   bool Exists();
 
-  // Appends a record with the values in field order (missing ones take
-  // the defaults), commits it unless a transaction is open, and shows the
-  // rows again from the first.
+  // Appends a record with the values in field order (missing and NULL ones
+  // take the defaults; BLOB and memo values are stored too), commits it
+  // unless a transaction is open, and shows the rows again from the first.
   void AppendRecord(const std::vector<TKrxVariant>& values);
 
  protected:

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "KrxBytes.h"
+#include "KrxDataTypes.h"
+#include "KrxExecSession.h"
+#include "KrxExecValue.h"
+
 namespace krx {
 
 TKrxTableSource::TKrxTableSource(std::shared_ptr<TKrxDiskTableData> table, int32_t session, bool inTransaction)
@@ -12,6 +17,7 @@ TKrxTableSource::TKrxTableSource(std::shared_ptr<TKrxDiskTableData> table, int32
 
 TKrxTableSource::~TKrxTableSource() {
   try {
+    EndEdit();
     table_->Detach(cursor_);
   } catch (...) {
   }
@@ -48,6 +54,86 @@ std::string TKrxTableSource::ReadBlob(const TKrxRecordID& position, int fieldNo)
   if (table_->ReadRecord(cursor_, TKrxReadMode::Current) != kKrxRecordFound) return {};
   std::vector<uint8_t> bytes = table_->GetBlobData(cursor_, fieldNo);
   return std::string(bytes.begin(), bytes.end());
+}
+
+int TKrxTableSource::BeginEdit(const uint8_t* shown, const TKrxRecordID& position, bool inTransaction) {
+  const TKrxFieldDefs& fields = table_->Fields();
+  table_->ReleaseBlobCaches(cursor_, true);
+  cursor_.record.resize(fields.MemoryRecordSize());
+  std::memcpy(cursor_.record.data(), shown, fields.MemoryRecordSize());
+  // The shown copy's BLOB cache handles belong to reads long gone.
+  for (const TKrxFieldDef& f : fields)
+    if (f.IsBlob()) PutU32(cursor_.record.data(), f.memoryOffset + kKrxBlobDiskSize, 0);
+  cursor_.recordID = position;
+  cursor_.position = TKrxCursorPosition::OnRecord;
+  cursor_.inTransaction = inTransaction;
+  int result = table_->BeginEdit(cursor_);
+  if (result != 0) return result;
+  editInTransaction_ = inTransaction;
+  editLocked_ = true;
+  // Edits start from the record as stored now, which also finds a record
+  // deleted since it was shown when no lock protocol runs.
+  if (table_->ReadRecord(cursor_, TKrxReadMode::Current) != kKrxRecordFound) {
+    EndEdit();
+    return kKrxEditRecordGone;
+  }
+  return 0;
+}
+
+void TKrxTableSource::BeginInsert(bool inTransaction) {
+  cursor_.inTransaction = inTransaction;
+  table_->PrepareNewRecord(cursor_);
+}
+
+void TKrxTableSource::SetField(int fieldNo, const TKrxVariant& value, const TKrxFormatSettings& settings) {
+  TKrxValueFormat format;
+  format.shortDateFormat = settings.shortDateFormat;
+  format.decimalSeparator = settings.decimalSeparator;
+  KrxStoreColumnValue(*table_, cursor_, fieldNo, value, format);
+}
+
+std::string TKrxTableSource::ReadEditBlob(int fieldNo) {
+  std::vector<uint8_t> bytes = table_->GetBlobData(cursor_, fieldNo);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TKrxRecordID TKrxTableSource::Post(bool inserting, bool inTransaction) {
+  cursor_.inTransaction = inTransaction;
+  if (inserting) {
+    table_->InsertRecord(cursor_);
+  } else {
+    table_->UpdateRecord(cursor_);
+    EndEdit();
+  }
+  return cursor_.recordID;
+}
+
+void TKrxTableSource::Cancel(bool editing) {
+  table_->ReleaseBlobCaches(cursor_, true);
+  if (editing) EndEdit();
+}
+
+bool TKrxTableSource::Delete(bool inTransaction, TKrxRecordID& neighbour) {
+  cursor_.inTransaction = inTransaction;
+  try {
+    table_->DeleteRecord(cursor_);
+  } catch (...) {
+    EndEdit();
+    throw;
+  }
+  EndEdit();
+  if (cursor_.position != TKrxCursorPosition::OnRecord) return false;
+  neighbour = cursor_.recordID;
+  return true;
+}
+
+void TKrxTableSource::EndEdit() {
+  if (!editLocked_) return;
+  editLocked_ = false;
+  const bool inTransaction = cursor_.inTransaction;
+  cursor_.inTransaction = editInTransaction_;
+  table_->EndEdit(cursor_);
+  cursor_.inTransaction = inTransaction;
 }
 
 }  // namespace krx
