@@ -1,9 +1,11 @@
 #include "KrxDatabase.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 #include "KrxDataSet.h"
+#include "KrxDatabaseRepair.h"
 #include "KrxException.h"
 #include "KrxLocale.h"
 #include "KrxSession.h"
@@ -136,11 +138,25 @@ void TKrxDatabase::Connect() {
   if (databaseName_.empty()) throw EKrxException(KrxError::DatabaseNameMissing);
   if (sessionName_.empty()) throw EKrxException(KrxError::SessionNameMissing);
   Session().SetActive(true);
-  // A temporary component names its file by its alias.
-  std::string fileName = fileName_.empty() && temporary_ ? databaseName_ : fileName_;
+  const std::string fileName = ResolvedFileName();
   if (!temporary_ && !std::filesystem::exists(std::filesystem::path(fileName))) {
     throw EKrxException(KrxError::DatabaseFileDoesNotExist, fileName_);
   }
+  OpenLocalSession(fileName);
+  if (needsRepair_ && !silentMode_) HandleNeedRepair();
+  readOnly_ = localSession_->ReadOnly();
+  multiUser_ = localSession_->MultiUser();
+  pageSize_ = localSession_->Settings().pageSize;
+  extentPageCount_ = localSession_->Settings().extentPageCount;
+  maxConnections_ = localSession_->Settings().maxConnections;
+}
+
+std::string TKrxDatabase::ResolvedFileName() const {
+  // A temporary component names its file by its alias.
+  return fileName_.empty() && temporary_ ? databaseName_ : fileName_;
+}
+
+void TKrxDatabase::OpenLocalSession(const std::string& fileName) {
   for (;;) {
     TKrxLocalSessionSettings settings;
     settings.databaseName = databaseName_;
@@ -162,13 +178,95 @@ void TKrxDatabase::Connect() {
       throw;
     }
     localSession_ = std::move(local);
-    break;
+    return;
   }
-  readOnly_ = localSession_->ReadOnly();
-  multiUser_ = localSession_->MultiUser();
-  pageSize_ = localSession_->Settings().pageSize;
-  extentPageCount_ = localSession_->Settings().extentPageCount;
-  maxConnections_ = localSession_->Settings().maxConnections;
+}
+
+void TKrxDatabase::HandleNeedRepair() {
+  // A read-only connection (asked for, or another process holds the file)
+  // must not replace the file under its owner.
+  if (localSession_->ReadOnly()) return;
+  if (localSession_->FormatVersion() < kKrxOldestSoundVersion) {
+    // An old file is converted without asking; the user is only told.
+    Tell(TKrxMessageKind::Information, KrxErrorText(KrxError::OldFormatNotice));
+    try {
+      RebuildConnected();
+    } catch (...) {
+      localSession_.reset();
+      throw EKrxException(KrxError::CannotConvertDatabase);
+    }
+    return;
+  }
+  if (!AskRepair()) return;
+  try {
+    RebuildConnected();
+  } catch (const EKrxException& error) {
+    Tell(TKrxMessageKind::Warning, error.Message());
+  } catch (const std::exception& error) {
+    Tell(TKrxMessageKind::Warning, error.what());
+  } catch (...) {
+    Tell(TKrxMessageKind::Warning, KrxErrorText(KrxError::UnknownError));
+  }
+}
+
+bool TKrxDatabase::AskRepair() {
+  if (OnNeedRepair) return OnNeedRepair(*this);
+  if (OnQuestion) return OnQuestion(*this, KrxErrorText(KrxError::RepairNeeded));
+  return false;
+}
+
+void TKrxDatabase::Tell(TKrxMessageKind kind, const std::string& text) {
+  if (OnMessage) OnMessage(*this, kind, text);
+}
+
+void TKrxDatabase::RebuildConnected() {
+  const std::string fileName = localSession_->Settings().fileName;
+  localSession_.reset();
+  std::exception_ptr failure;
+  try {
+    RebuildFile(fileName);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The original is untouched after a failure: connect to it as it is.
+  OpenLocalSession(fileName);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TKrxDatabase::RebuildFile(const std::string& fileName) {
+  const std::string password = KrxUtf8ToGb(password_);
+  if (BeforeRepair || OnRepairProgress || AfterRepair) {
+    if (BeforeRepair) BeforeRepair(*this);
+    int reported = -1;
+    auto step = [&](int64_t done, int64_t total) {
+      int percent = total <= 0 ? 100 : static_cast<int>(done * 100 / total);
+      if (percent == reported || !OnRepairProgress) return;
+      reported = percent;
+      OnRepairProgress(*this, percent);
+    };
+    try {
+      KrxRebuildDatabaseFile(fileName, password, step);
+    } catch (...) {
+      if (AfterRepair) AfterRepair(*this);
+      throw;
+    }
+    if (AfterRepair) AfterRepair(*this);
+    return;
+  }
+  TKrxProgressScope progress(MakeProgress(), kKrxRepairingMessage);
+  KrxRebuildDatabaseFile(fileName, password, [&](int64_t done, int64_t total) { progress.Step(done, total); });
+}
+
+void TKrxDatabase::Repair() {
+  const bool wasConnected = Connected();
+  Disconnect();
+  const std::string fileName = ResolvedFileName();
+  if (!std::filesystem::exists(std::filesystem::path(fileName))) {
+    throw EKrxException(KrxError::DatabaseFileDoesNotExist, fileName);
+  }
+  RebuildFile(fileName);
+  needsRepair_ = false;
+  if (wasConnected) Connect();
 }
 
 void TKrxDatabase::Disconnect() {

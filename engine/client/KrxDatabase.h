@@ -65,6 +65,22 @@ class TKrxDatabase {
   // whether to try again.
   std::function<bool(TKrxDatabase&)> OnPassword;
 
+  // A file found not correctly closed at connect: OnNeedRepair answers
+  // whether to repair it (true = Yes). Without that handler the question
+  // goes to OnQuestion, which the window layer sets to a Yes/No box; with
+  // neither, nobody agreed and the file is left as it is.
+  std::function<bool(TKrxDatabase&)> OnNeedRepair;
+  std::function<bool(TKrxDatabase&, const std::string& question)> OnQuestion;
+  // Notices for the user: the old-format conversion (information) and a
+  // failed repair (warning).
+  enum class TKrxMessageKind { Information, Warning };
+  std::function<void(TKrxDatabase&, TKrxMessageKind, const std::string& text)> OnMessage;
+  // Around a rebuild of the file. When none of them is set, the rebuild
+  // shows its progress through OnProgress instead.
+  std::function<void(TKrxDatabase&)> BeforeRepair;
+  std::function<void(TKrxDatabase&, int percent)> OnRepairProgress;
+  std::function<void(TKrxDatabase&)> AfterRepair;
+
   // Asked at the start of a long table operation for the reporter of its
   // progress (see KrxProgress.h); none (nullptr) runs it unreported.
   std::function<IKrxProgress*(TKrxDatabase&)> OnProgress;
@@ -77,8 +93,15 @@ class TKrxDatabase {
   // local session.
   void Disconnect();
   bool Disconnecting() const { return disconnecting_; }
-  // True when the file was found not correctly closed at the last connect.
+  // True when the file was found not correctly closed (or of an old format)
+  // at the last connect and has not been rebuilt since. A silent component
+  // asks nothing and rebuilds nothing on its own: its owner decides, and
+  // calls Repair.
   bool NeedsRepair() const { return needsRepair_; }
+  // Rebuilds the file now (see KrxDatabaseRepair.h), disconnecting first
+  // and connecting again when the component was connected. A failure
+  // raises and leaves the file as it was.
+  void Repair();
 
   // Makes a new database file with the component's page size, extent,
   // maximum connections, cipher and password.
@@ -111,6 +134,16 @@ class TKrxDatabase {
   void CheckInactive() const;
   void CheckActive() const;
   bool AskPassword();
+  std::string ResolvedFileName() const;
+  void OpenLocalSession(const std::string& fileName);
+  void HandleNeedRepair();
+  bool AskRepair();
+  void Tell(TKrxMessageKind kind, const std::string& text);
+  // Closes the local session, rebuilds the file and opens it again; the
+  // file is opened again after a failure too, before the error goes on.
+  void RebuildConnected();
+  // The rebuild itself, reported through the repair events or OnProgress.
+  void RebuildFile(const std::string& fileName);
 
   std::string name_;
   std::string databaseName_;

@@ -86,6 +86,8 @@ void TKrxLocalSession::Rollback() {
   RollbackSession(Data(), attachment_.sessionNumber);
 }
 
+double TKrxLocalSession::FormatVersion() { return Data().DiskPageManager().MainHeader().version; }
+
 std::vector<std::string> TKrxLocalSession::TableNames() {
   TKrxDiskDatabaseData& data = Data();
   std::lock_guard<std::recursive_mutex> guard(data.CriticalSection());

@@ -43,6 +43,8 @@ class TKrxLocalSession {
   int32_t SessionNumber() const { return attachment_.sessionNumber; }
   bool ReadOnly() const { return settings_.readOnly; }
   bool MultiUser() const { return settings_.multiUser; }
+  // Format version of the file's header (files below 2.99 are converted).
+  double FormatVersion();
 
   bool InTransaction() const { return inTransaction_; }
   void StartTransaction();

@@ -234,6 +234,13 @@ void TKrxDiskTableData::Load(int32_t session, const TKrxTableListEntry& entry, b
   }
 }
 
+void TKrxDiskTableData::RestoreAutoIncValues(int32_t session, const std::vector<int64_t>& values) {
+  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  if (values.size() != fields_.Count()) throw EKrxException(KrxError::InvalidTableHeaderData);
+  autoincValues_ = values;
+  WriteMostUpdated(session);
+}
+
 void TKrxDiskTableData::DropTable(TKrxDiskDatabaseData& db, const std::string& name) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto open = Registry::Instance().Find(db, name);

@@ -113,6 +113,13 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // the field NULL). The value is written with the record.
   std::vector<uint8_t> GetBlobData(TKrxCursor& cursor, int fieldNo);
   void SetBlobData(TKrxCursor& cursor, int fieldNo, const uint8_t* data, size_t size);
+  // Slots 26 and 23 in stored form, for BLOB streams: a BLOB field's value
+  // as its compressed stream's bytes with their block count (0: the bytes
+  // are the value) and uncompressed size, as set in the cursor's record or
+  // as stored; and setting it so (a size of 0 makes the field NULL). The
+  // value is written with the record.
+  TKrxBlobValue GetBlobStored(TKrxCursor& cursor, int fieldNo);
+  void SetBlobStored(TKrxCursor& cursor, int fieldNo, TKrxBlobValue value);
   // Slots 19, 25: lets the cursor's BLOB cache entries go (modified ones
   // only when forced).
   void ReleaseBlobCaches(TKrxCursor& cursor, bool force);
@@ -129,6 +136,10 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // Slots 16, 17: record position numbers (page × N + slot).
   int64_t RecordPositionUpperBound(TKrxCursor& cursor);
   int64_t RecordPosition(const TKrxRecordID& id) const;
+
+  // Sets the autoincrement current values (one per field) as a copy of the
+  // table must carry them on, whatever the copied records say.
+  void RestoreAutoIncValues(int32_t session, const std::vector<int64_t>& values);
 
   // Slot 9: deletes every record and index entry, keeping the definition.
   void Empty(int32_t session);

@@ -162,6 +162,26 @@ a\tb	37.6
 WANT
 expect session 1 want.txt out.txt $status
 
+# A file left with a commit half-written (FileState byte 42 set to 1): an
+# error without --repair and the file untouched; with it, rebuilt with its
+# rows and consistent again.
+"$KRXSQL" --create broken "create table t(fid integer, fname varchar(20))" >/dev/null
+"$KRXSQL" broken "insert into t values (1, '铜芯'); insert into t values (2, 'x')" >/dev/null
+printf '\x01' | dd of=broken bs=1 seek=42 conv=notrunc status=none
+sum_before=$(md5sum <broken)
+"$KRXSQL" broken "select * from t" >out.txt; status=$?
+echo "ERROR: Database file was not correctly closed last time. Do you want to repair it? - Native error: 22006" >want.txt
+expect needs-repair 1 want.txt out.txt $status
+[ "$(md5sum <broken)" = "$sum_before" ] || { echo "FAIL needs-repair: file changed"; failures=$((failures + 1)); }
+"$KRXSQL" --repair broken "select fid, fname from t order by fid" >out.txt; status=$?
+printf 'fid\tfname\n1\t铜芯\n2\tx\n(2 rows)\n' >want.txt
+expect repair 0 want.txt out.txt $status
+[ "$(od -An -tu1 -j42 -N1 broken | tr -d ' ')" = "2" ] || { echo "FAIL repair: FileState not 2"; failures=$((failures + 1)); }
+[ ! -e broken.tmp ] || { echo "FAIL repair: copy left behind"; failures=$((failures + 1)); }
+"$KRXSQL" broken "select count(*) from t" >out.txt; status=$?
+printf 'EXPR1\n2\n(1 rows)\n' >want.txt
+expect after-repair 0 want.txt out.txt $status
+
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

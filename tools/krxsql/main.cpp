@@ -143,8 +143,10 @@ int main(int argc, char** argv) {
       database.CreateDataBase();
     }
     database.Connect();
-    if (database.NeedsRepair() && !options.repair) {
-      throw krx::EKrxException(krx::KrxError::RepairNeeded);
+    if (database.NeedsRepair()) {
+      // The shell asks nothing: without --repair the state is an error.
+      if (!options.repair) throw krx::EKrxException(krx::KrxError::RepairNeeded);
+      database.Repair();
     }
   } catch (const std::exception& e) {
     std::cout << "ERROR: " << e.what() << std::endl;
