@@ -43,6 +43,7 @@ TKrxDataSet::TKrxDataSet(std::string name)
 TKrxDataSet::~TKrxDataSet() {
   // Derived parts are gone by now; only the cursor and the database use
   // count remain to release.
+  DetachBlobStreams();
   cursor_.reset();
   currentRecord_ = nullptr;
   fields_.clear();
@@ -111,6 +112,7 @@ void TKrxDataSet::Open() {
 void TKrxDataSet::Close() {
   if (!Active()) return;
   if (editState_ != TKrxDataSetState::Browse) Cancel();
+  DetachBlobStreams();
   currentRecord_ = nullptr;
   fields_.clear();
   cursor_.reset();

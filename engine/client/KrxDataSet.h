@@ -16,6 +16,7 @@
 
 namespace krx {
 
+class TKrxBLOBStream;
 class TKrxDatabase;
 
 enum class TKrxDataSetState : uint8_t { Inactive, Browse, Edit, Insert };
@@ -78,6 +79,15 @@ class TKrxDataSet {
   // insert mode" while browsing), converted by the field's type with the
   // dataset's format settings.
   void SetFieldValue(int fieldNo, const TKrxVariant& value);
+
+  // For BLOB streams: one open stream per field ("BLOB field already
+  // opened. FieldNo = %d, FieldName = %s"), the value of a BLOB field of the
+  // current record (or the edit buffer) in stored form, and setting the edit
+  // buffer's from it.
+  void AttachBlobStream(TKrxBLOBStream& stream, const TKrxField& field);
+  void DetachBlobStream(TKrxBLOBStream& stream);
+  TKrxStoredBlob ReadStoredBlob(int fieldNo);
+  void SetStoredBlob(int fieldNo, TKrxStoredBlob blob);
 
   void First();
   void Next();
@@ -145,6 +155,7 @@ class TKrxDataSet {
   TKrxRecordEditor& WritableEditor();
   bool InTransaction() const;
   void ShowRecordAfterChange(const TKrxRecordID& position);
+  void DetachBlobStreams();
 
   std::string name_;
   std::string databaseName_;
@@ -163,6 +174,7 @@ class TKrxDataSet {
   std::function<bool(TKrxDataSet&)> filter_;
   TKrxDataSetState editState_ = TKrxDataSetState::Browse;
   bool modified_ = false;
+  std::vector<TKrxBLOBStream*> blobStreams_;
 };
 
 }  // namespace krx

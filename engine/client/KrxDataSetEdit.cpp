@@ -1,6 +1,9 @@
 // Record editing through a dataset: the browse, edit and insert states over
 // the edit buffer of the cursor's source, and the edit protocol's results
 // raised as engine errors.
+#include <algorithm>
+
+#include "KrxBLOBStream.h"
 #include "KrxDataSet.h"
 #include "KrxDatabase.h"
 #include "KrxEngineError.h"
@@ -82,9 +85,11 @@ void TKrxDataSet::SetFieldValue(int fieldNo, const TKrxVariant& value) {
 void TKrxDataSet::Post() {
   if (!Active() || editState_ == TKrxDataSetState::Browse) return;
   TKrxRecordEditor& editor = *cursor_->Source().Editor();
+  for (TKrxBLOBStream* stream : blobStreams_) stream->StoreInEditBuffer();
   TKrxRecordID position = editor.Post(editState_ == TKrxDataSetState::Insert, InTransaction());
   editState_ = TKrxDataSetState::Browse;
   modified_ = false;
+  DetachBlobStreams();
   ShowRecordAfterChange(position);
 }
 
@@ -93,6 +98,7 @@ void TKrxDataSet::Cancel() {
   const bool editing = editState_ == TKrxDataSetState::Edit;
   editState_ = TKrxDataSetState::Browse;
   modified_ = false;
+  DetachBlobStreams();
   cursor_->Source().Editor()->Cancel(editing);
   // The table cursor carried the edit buffer; the shown row is read again.
   if (currentRecord_ != nullptr) Resync();
@@ -141,6 +147,36 @@ void TKrxDataSet::ShowRecordAfterChange(const TKrxRecordID& position) {
   buffer_.swap(scratch_);
   currentRecord_ = buffer_.data();
   eof_ = bof_ = false;
+}
+
+void TKrxDataSet::AttachBlobStream(TKrxBLOBStream& stream, const TKrxField& field) {
+  for (const TKrxBLOBStream* open : blobStreams_) {
+    if (open->FieldNo() == field.FieldNo())
+      throw EKrxException(KrxError::BlobFieldAlreadyOpened, field.FieldNo(), field.FieldName());
+  }
+  blobStreams_.push_back(&stream);
+}
+
+void TKrxDataSet::DetachBlobStream(TKrxBLOBStream& stream) {
+  blobStreams_.erase(std::remove(blobStreams_.begin(), blobStreams_.end(), &stream), blobStreams_.end());
+}
+
+void TKrxDataSet::DetachBlobStreams() {
+  for (TKrxBLOBStream* stream : blobStreams_) stream->DetachFromDataSet();
+  blobStreams_.clear();
+}
+
+TKrxStoredBlob TKrxDataSet::ReadStoredBlob(int fieldNo) {
+  if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  if (editState_ != TKrxDataSetState::Browse) return cursor_->Source().Editor()->ReadEditStoredBlob(fieldNo);
+  if (currentRecord_ == nullptr || KrxRecordFieldIsNull(currentRecord_, fieldNo)) return {};
+  return cursor_->Source().ReadStoredBlob(GetBookmark(), fieldNo);
+}
+
+void TKrxDataSet::SetStoredBlob(int fieldNo, TKrxStoredBlob blob) {
+  if (!Active() || editState_ == TKrxDataSetState::Browse) throw EKrxException(KrxError::DataSetNotEditing);
+  cursor_->Source().Editor()->SetEditStoredBlob(fieldNo, std::move(blob));
+  modified_ = true;
 }
 
 }  // namespace krx

@@ -17,6 +17,7 @@ class TKrxField {
  public:
   TKrxField(TKrxDataSet& dataSet, const TKrxFieldDef& def);
 
+  TKrxDataSet& DataSet() const { return *dataSet_; }
   const std::string& FieldName() const { return name_; }
   // The name in the national code page, upper-cased, for lookups.
   const std::string& LookupName() const { return lookupName_; }

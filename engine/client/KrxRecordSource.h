@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KrxFieldDef.h"
 #include "KrxFormatSettings.h"
 #include "KrxRecordPage.h"
+#include "KrxStreamCompressedBLOB.h"
 
 namespace krx {
 
@@ -21,6 +23,13 @@ enum class TKrxFetchMode : uint8_t { Current, Next, Prior, First, Last };
 
 // The answer of a row fetch.
 enum class TKrxFetchResult : uint8_t { Ok = 0, BeforeFirst = 1, AfterLast = 2, Error = 3 };
+
+// A BLOB value as it is stored: the bytes of its compressed stream and the
+// stream's settings (algorithm 0: the bytes are the value).
+struct TKrxStoredBlob {
+  TKrxCompressedStreamSettings settings;
+  std::vector<uint8_t> bytes;
+};
 
 // The changes a source lets a dataset make to its records, through one edit
 // buffer in the in-memory record layout. Only stored tables have one.
@@ -43,6 +52,10 @@ class TKrxRecordEditor {
   virtual void SetField(int fieldNo, const TKrxVariant& value, const TKrxFormatSettings& settings) = 0;
   // The bytes a BLOB field of the edit buffer holds now (set or stored).
   virtual std::string ReadEditBlob(int fieldNo) = 0;
+  // The same in stored form, and setting a BLOB field of the edit buffer
+  // from its stored form.
+  virtual TKrxStoredBlob ReadEditStoredBlob(int fieldNo) = 0;
+  virtual void SetEditStoredBlob(int fieldNo, TKrxStoredBlob blob) = 0;
   // Writes the edit buffer (insert or update, with the table's constraints,
   // autoincrement values and BLOBs) and lets the edit locks go. Returns the
   // record's position. On failure the buffer and the locks stay.
@@ -67,6 +80,9 @@ class TKrxRecordSource {
   virtual int64_t RecordCount() = 0;
   // The bytes of BLOB field fieldNo of the record at position.
   virtual std::string ReadBlob(const TKrxRecordID& position, int fieldNo) = 0;
+  // The value in stored form; a source that keeps its values plain gives
+  // them as they are.
+  virtual TKrxStoredBlob ReadStoredBlob(const TKrxRecordID& position, int fieldNo);
   // Null for a source whose records cannot be changed.
   virtual TKrxRecordEditor* Editor() { return nullptr; }
 };

@@ -6,6 +6,7 @@
 #include "KrxDataTypes.h"
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
+#include "KrxLocalBLOBStream.h"
 
 namespace krx {
 
@@ -48,12 +49,21 @@ TKrxFetchResult TKrxTableSource::Read(TKrxFetchMode mode, TKrxRecordID& position
   return TKrxFetchResult::Ok;
 }
 
-std::string TKrxTableSource::ReadBlob(const TKrxRecordID& position, int fieldNo) {
+bool TKrxTableSource::ReadAt(const TKrxRecordID& position) {
   cursor_.recordID = position;
   cursor_.position = TKrxCursorPosition::OnRecord;
-  if (table_->ReadRecord(cursor_, TKrxReadMode::Current) != kKrxRecordFound) return {};
+  return table_->ReadRecord(cursor_, TKrxReadMode::Current) == kKrxRecordFound;
+}
+
+std::string TKrxTableSource::ReadBlob(const TKrxRecordID& position, int fieldNo) {
+  if (!ReadAt(position)) return {};
   std::vector<uint8_t> bytes = table_->GetBlobData(cursor_, fieldNo);
   return std::string(bytes.begin(), bytes.end());
+}
+
+TKrxStoredBlob TKrxTableSource::ReadStoredBlob(const TKrxRecordID& position, int fieldNo) {
+  if (!ReadAt(position)) return {};
+  return KrxStoredBlobOf(table_->Fields().Field(fieldNo), table_->GetBlobStored(cursor_, fieldNo));
 }
 
 int TKrxTableSource::BeginEdit(const uint8_t* shown, const TKrxRecordID& position, bool inTransaction) {
@@ -95,6 +105,14 @@ void TKrxTableSource::SetField(int fieldNo, const TKrxVariant& value, const TKrx
 std::string TKrxTableSource::ReadEditBlob(int fieldNo) {
   std::vector<uint8_t> bytes = table_->GetBlobData(cursor_, fieldNo);
   return std::string(bytes.begin(), bytes.end());
+}
+
+TKrxStoredBlob TKrxTableSource::ReadEditStoredBlob(int fieldNo) {
+  return KrxStoredBlobOf(table_->Fields().Field(fieldNo), table_->GetBlobStored(cursor_, fieldNo));
+}
+
+void TKrxTableSource::SetEditStoredBlob(int fieldNo, TKrxStoredBlob blob) {
+  table_->SetBlobStored(cursor_, fieldNo, KrxBlobValueOf(std::move(blob)));
 }
 
 TKrxRecordID TKrxTableSource::Post(bool inserting, bool inTransaction) {

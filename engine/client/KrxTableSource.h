@@ -22,6 +22,7 @@ class TKrxTableSource : public TKrxRecordSource, public TKrxRecordEditor {
   TKrxFetchResult Read(TKrxFetchMode mode, TKrxRecordID& position, uint8_t* record) override;
   int64_t RecordCount() override { return table_->RecordCount(cursor_); }
   std::string ReadBlob(const TKrxRecordID& position, int fieldNo) override;
+  TKrxStoredBlob ReadStoredBlob(const TKrxRecordID& position, int fieldNo) override;
   TKrxRecordEditor* Editor() override { return this; }
 
   int BeginEdit(const uint8_t* shown, const TKrxRecordID& position, bool inTransaction) override;
@@ -29,6 +30,8 @@ class TKrxTableSource : public TKrxRecordSource, public TKrxRecordEditor {
   const uint8_t* EditRecord() const override { return cursor_.record.data(); }
   void SetField(int fieldNo, const TKrxVariant& value, const TKrxFormatSettings& settings) override;
   std::string ReadEditBlob(int fieldNo) override;
+  TKrxStoredBlob ReadEditStoredBlob(int fieldNo) override;
+  void SetEditStoredBlob(int fieldNo, TKrxStoredBlob blob) override;
   TKrxRecordID Post(bool inserting, bool inTransaction) override;
   void Cancel(bool editing) override;
   bool Delete(bool inTransaction, TKrxRecordID& neighbour) override;
@@ -37,6 +40,8 @@ class TKrxTableSource : public TKrxRecordSource, public TKrxRecordEditor {
   TKrxCursor& TableCursor() { return cursor_; }
 
  private:
+  // Puts the table cursor on the record at position; false when it is gone.
+  bool ReadAt(const TKrxRecordID& position);
   // Lets the edit protocol's locks go as they were taken.
   void EndEdit();
 

@@ -1,8 +1,11 @@
 // The multi-user edit protocol of a disk table: what the cursor layer asks
-// for before it lets a record be changed, and lets go of afterwards.
+// for before it lets a record be changed, and lets go of afterwards; and
+// BLOB values in their stored form for the BLOB streams of an edit.
 #include <cstring>
 #include <vector>
 
+#include "KrxBytes.h"
+#include "KrxException.h"
 #include "KrxTableDataDisk.h"
 
 namespace krx {
@@ -42,6 +45,49 @@ void TKrxDiskTableData::EndEdit(TKrxCursor& cursor) {
   if (!locks.Active() || cursor.session < 0) return;
   locks.UnlockRecord(cursor.session, LockKey());
   locks.UnlockTable(cursor.session, LockKey(), cursor.inTransaction ? kKrxLockTransactionWrite : kKrxLockEdit);
+}
+
+}  // namespace krx
+
+namespace krx {
+
+TKrxBlobValue TKrxDiskTableData::GetBlobStored(TKrxCursor& cursor, int fieldNo) {
+  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  const TKrxFieldDef& f = fields_.Field(fieldNo);
+  if (!f.IsBlob() || !blobs_) throw EKrxException(KrxError::CannotReadBlobFieldValue);
+  const uint8_t* at = cursor.record.data() + f.memoryOffset;
+  if (const TKrxBlobCacheEntry* entry = blobs_->CacheEntry(GetU32(at, kKrxBlobDiskSize))) {
+    TKrxBlobValue value;
+    value.blockCount = entry->blockCount;
+    value.uncompressedSize = entry->uncompressedSize;
+    value.stored = entry->stored;
+    return value;
+  }
+  if (KrxRecordFieldIsNull(cursor.record.data(), fieldNo)) return {};
+  TKrxBlobRef ref = KrxGetBlobRef(at, 0);
+  if (!ref.HasValue()) return {};
+  TKrxBlobValue value = blobs_->Read(cursor.session, ref);
+  if (value.uncompressedSize < 0) throw EKrxException(KrxError::InvalidBlobFieldSize);
+  return value;
+}
+
+void TKrxDiskTableData::SetBlobStored(TKrxCursor& cursor, int fieldNo, TKrxBlobValue value) {
+  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  const TKrxFieldDef& f = fields_.Field(fieldNo);
+  if (!f.IsBlob() || !blobs_) throw EKrxException(KrxError::CannotReadBlobFieldValue);
+  uint8_t* at = cursor.record.data() + f.memoryOffset;
+  uint32_t handle = GetU32(at, kKrxBlobDiskSize);
+  TKrxBlobCacheEntry* entry = blobs_->CacheEntry(handle);
+  if (!entry) {
+    handle = blobs_->NewCacheEntry();
+    entry = blobs_->CacheEntry(handle);
+    PutU32(at, kKrxBlobDiskSize, handle);
+  }
+  entry->modified = true;
+  entry->blockCount = value.uncompressedSize > 0 ? value.blockCount : 0;
+  entry->uncompressedSize = value.uncompressedSize;
+  entry->stored = value.uncompressedSize > 0 ? std::move(value.stored) : std::vector<uint8_t>();
+  KrxRecordSetFieldNull(cursor.record.data(), fieldNo, value.uncompressedSize <= 0);
 }
 
 }  // namespace krx
