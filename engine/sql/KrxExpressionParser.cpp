@@ -248,6 +248,7 @@ std::string TKrxExpressionParser::NameArgument(const char* function) {
 // ---- search conditions ----
 
 TKrxExprNodePtr TKrxExpressionParser::Condition() {
+  TKrxNestingGuard nesting(lexer_);
   TKrxExprNodePtr left = Term();
   if (!left) return nullptr;
   while (Cur().IsKeyword(kwOR)) {
@@ -521,6 +522,7 @@ TKrxExprNodePtr TKrxExpressionParser::Subquery() {
 // ---- value expressions ----
 
 TKrxExprNodePtr TKrxExpressionParser::ValueExpression() {
+  TKrxNestingGuard nesting(lexer_);
   const int start = Mark();
   if (failedValues_.count(start)) return nullptr;
   if (TKrxExprNodePtr node = NumericExpression()) return node;
@@ -547,6 +549,7 @@ TKrxExprNodePtr TKrxExpressionParser::ValueExpression() {
 }
 
 TKrxExprNodePtr TKrxExpressionParser::NumericExpression() {
+  TKrxNestingGuard nesting(lexer_);
   TKrxExprNodePtr first = NumericTerm();
   if (!first) return nullptr;
   if (AtWord("+") || AtWord("-")) {
@@ -632,6 +635,7 @@ TKrxExprNodePtr TKrxExpressionParser::CommonPrimary() {
 }
 
 TKrxExprNodePtr TKrxExpressionParser::DateArithmetic() {
+  TKrxNestingGuard nesting(lexer_);
   const int start = Mark();
   if (TKrxExprNodePtr date = DateTimeValue()) {
     if (AtWord("+") || AtWord("-")) {
@@ -671,6 +675,7 @@ TKrxExprNodePtr TKrxExpressionParser::DateArithmetic() {
 }
 
 TKrxExprNodePtr TKrxExpressionParser::DateTimeValue() {
+  TKrxNestingGuard nesting(lexer_);
   const TToken& token = Cur();
   if (token.kind == tkKeyword) {
     switch (token.keyword) {
@@ -717,6 +722,7 @@ TKrxExprNodePtr TKrxExpressionParser::DateTimeValue() {
 }
 
 TKrxExprNodePtr TKrxExpressionParser::StringExpression() {
+  TKrxNestingGuard nesting(lexer_);
   const int start = Mark();
   if (failedStrings_.count(start)) return nullptr;
   TKrxExprNodePtr first = StringPrimary();

@@ -57,11 +57,16 @@ class TKrxLexer {
   void AppendCommand();
   void AppendToken(TToken token);
 
+  // How deep the parsers have nested into the current text (parentheses,
+  // subqueries, function arguments); see TKrxNestingGuard.
+  int& Nesting() { return nesting_; }
+
  private:
   std::string sql_;
   const TKrxSQLParams* params_ = nullptr;
   std::vector<TSQLCommand> commands_;
   int commandIndex_ = -1;
+  int nesting_ = 0;
 };
 
 }  // namespace krx

@@ -35,6 +35,13 @@ const TToken& KrxExpectNextKeyword(TKrxLexer& lexer, int16_t word, const char* e
   return token;
 }
 
+TKrxNestingGuard::TKrxNestingGuard(TKrxLexer& lexer) : lexer_(lexer) {
+  if (++lexer_.Nesting() > kMaxNesting) {
+    --lexer_.Nesting();
+    KrxRaiseToken(KrxError::NestedTooDeeply, 20611, lexer_.Current());
+  }
+}
+
 std::string KrxNameOf(const TToken& token) {
   if (token.kind == tkParameter && token.value) {
     return token.value->IsNull() ? std::string() : token.value->AsString();

@@ -63,6 +63,22 @@ inline bool KrxIsWord(const TToken& token, const char* text) {
 // The token's text in upper case (ASCII letters only; national bytes kept).
 std::string KrxUpperAscii(const std::string& text);
 
+// Held by every parse routine that can recurse into itself (a condition, a
+// value, a query expression). The recursive descent takes stack for each
+// level, so text nested beyond any real statement (generated or hostile)
+// raises "nested too deeply" instead of overflowing the stack.
+class TKrxNestingGuard {
+ public:
+  static constexpr int kMaxNesting = 400;
+  explicit TKrxNestingGuard(TKrxLexer& lexer);
+  ~TKrxNestingGuard() { --lexer_.Nesting(); }
+  TKrxNestingGuard(const TKrxNestingGuard&) = delete;
+  TKrxNestingGuard& operator=(const TKrxNestingGuard&) = delete;
+
+ private:
+  TKrxLexer& lexer_;
+};
+
 // Case-insensitive equality of two names (ASCII letters; national bytes
 // compare exactly).
 bool KrxSameName(const std::string& a, const std::string& b);

@@ -41,6 +41,7 @@ void TKrxSQLUnion::Parse() {
 }
 
 std::unique_ptr<TKrxQueryExprNode> TKrxSQLUnion::ParseQueryExpression() {
+  TKrxNestingGuard nesting(*lexer_);
   std::unique_ptr<TKrxQueryExprNode> node = ParseIntersection();
   for (;;) {
     const TToken& word = Current();

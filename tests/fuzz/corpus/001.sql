@@ -1,0 +1,1 @@
+select fitemid from pisysparameter where fname='O''Neil 3''о'

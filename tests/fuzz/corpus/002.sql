@@ -1,0 +1,1 @@
+select * from cqproduct where 1=2

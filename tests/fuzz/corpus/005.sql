@@ -1,0 +1,1 @@
+CREATE TABLE cqfriendhint(finterid Integer,fhint char(200))

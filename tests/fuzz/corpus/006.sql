@@ -1,0 +1,1 @@
+select finterid from cqfriendhint where finterid=1

@@ -1,0 +1,1 @@
+select * from pisysparameter where fhide=0 order by findex asc 

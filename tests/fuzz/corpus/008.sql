@@ -1,0 +1,1 @@
+select * from cqstandard where fhide=0 and FDefault=1 

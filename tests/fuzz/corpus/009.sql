@@ -1,0 +1,1 @@
+select * from cqunit where FDefault=1 

@@ -1,0 +1,1 @@
+update pisysparameter set fparameter='O''Neil 3''о'

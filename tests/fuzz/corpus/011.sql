@@ -1,0 +1,1 @@
+select fparameter from pisysparameter where fname='ÃÜÂë'

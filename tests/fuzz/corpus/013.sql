@@ -1,0 +1,1 @@
+select fhint from cqfriendhint where finterid=12

@@ -1,0 +1,1 @@
+select * from picxGridsetting where ftablename='O''Neil 3''о'

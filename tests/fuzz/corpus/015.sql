@@ -1,0 +1,1 @@
+Update picxGridsetting set fwidth=12

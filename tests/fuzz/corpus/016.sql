@@ -1,0 +1,1 @@
+Update picxGridsetting set fshowname='O''Neil 3''о'

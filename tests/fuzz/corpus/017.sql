@@ -1,0 +1,1 @@
+select max(FInterID) from cqsalebill

@@ -1,0 +1,1 @@
+select fparameter from pisysparameter where FName='µ¥¾Ý±àºÅ'

@@ -1,0 +1,1 @@
+delete from cqproductclass where FClassID=12

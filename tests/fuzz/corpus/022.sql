@@ -1,0 +1,1 @@
+update cqproduct set FUnit='O''Neil 3''о'

@@ -1,0 +1,1 @@
+select FName from cqproductclass where FParentID=0 and FName='O''Neil 3''о'

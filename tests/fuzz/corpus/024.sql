@@ -1,0 +1,1 @@
+Update cqproductclass set FName='O''Neil 3''о'

@@ -1,0 +1,1 @@
+select * from cqUnit order by FItemID

@@ -1,0 +1,1 @@
+select Upper(FXinghao+FGuige) as FMODEL from cqproduct where Upper(FXinghao+FGuige)='O''Neil 3''о'

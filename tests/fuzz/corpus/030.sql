@@ -1,0 +1,1 @@
+select Upper(ftiaoma) as tiaoma from cqproduct where Upper(ftiaoma)='O''Neil 3''о'

@@ -1,0 +1,1 @@
+select Upper(ftiaoma) as tiaoma from cqproduct where FModelID<>12

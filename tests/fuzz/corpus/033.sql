@@ -1,0 +1,1 @@
+Update picuslink set FName='O''Neil 3''о'

@@ -1,0 +1,1 @@
+delete from picuslink where FItemID=12

@@ -1,0 +1,1 @@
+select distinct(fgroup) from picuslink where fhide=0 

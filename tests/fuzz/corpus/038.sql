@@ -1,0 +1,1 @@
+Update piperlink set FName='O''Neil 3''о'

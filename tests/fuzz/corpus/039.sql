@@ -1,0 +1,1 @@
+delete from piperlink where FItemID=12

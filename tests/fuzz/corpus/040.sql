@@ -1,0 +1,1 @@
+select * from piperlink where fitemid=12

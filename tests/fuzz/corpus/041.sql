@@ -1,0 +1,1 @@
+select distinct(fname) as fname from picuslink where FParentID<>0 and FHide=0 order by FItemID

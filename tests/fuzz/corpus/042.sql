@@ -1,0 +1,1 @@
+select distinct(fzhidan) as fzhidan from cqsalebill order by FInterID

@@ -1,0 +1,1 @@
+select distinct(fjingshou) as fjingshou from cqsalebill order by FInterID

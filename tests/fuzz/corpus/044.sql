@@ -1,0 +1,1 @@
+select distinct(fyewuyuan) as fyewuyuan from cqsalebill order by FInterID

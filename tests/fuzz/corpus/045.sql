@@ -1,0 +1,1 @@
+select distinct(fname) as fname from cqproduct order by fname

@@ -1,0 +1,1 @@
+select distinct(fname) as fname from cqsalebill order by fname

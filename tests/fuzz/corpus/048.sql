@@ -1,0 +1,1 @@
+select distinct(fxinghao) as fxinghao from cqsalebill order by fxinghao

@@ -1,0 +1,1 @@
+select distinct(fguige) as fguige from cqsalebill where upper(fxinghao)='O''Neil 3''о'

@@ -1,0 +1,1 @@
+select * from cqColor order by FItemID

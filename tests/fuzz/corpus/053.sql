@@ -1,0 +1,1 @@
+select distinct(faddress) as faddress from cqsalebill where fcs='O''Neil 3''о'

@@ -1,0 +1,1 @@
+delete from cqsalebill where FInterID=12

@@ -1,0 +1,1 @@
+select * from cqsalebill where FInterID=12

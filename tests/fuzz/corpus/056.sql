@@ -1,0 +1,1 @@
+select fphone,ffax,faddress from picuslink where fname='O''Neil 3''о'

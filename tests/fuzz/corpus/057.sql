@@ -1,0 +1,1 @@
+select sum(FQty) as FQty,sum(FAmount) as FAmount from cqsalebill where FInterID=12

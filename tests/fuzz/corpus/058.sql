@@ -1,0 +1,1 @@
+select FModelID from cqproduct where ftiaoma='O''Neil 3''о'

@@ -1,0 +1,1 @@
+select distinct(fdate),fprice,fcs from cqsalebill where upper(fxinghao)='O''Neil 3''о'

@@ -1,0 +1,1 @@
+select top 10, 5 a.FName, b.FQty*b.FPrice as amt from cqproduct a inner join cqsalebill b on a.FModelID=b.FModelID where b.FDate between '2026-01-01' and '2026-12-31' order by 2 desc, a.FName

@@ -1,0 +1,1 @@
+select FName, count(*), sum(FAmount) from cqsalebill group by FName having sum(FAmount) > 100 and count(*) >= 2

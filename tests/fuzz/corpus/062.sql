@@ -1,0 +1,1 @@
+select * from a left outer join b on a.x=b.x right join c on c.y=a.y full outer join d on d.z=c.z cross join e

@@ -1,0 +1,1 @@
+select x from a union all select y from b except select z from c intersect corresponding by (x) select x from d

@@ -1,0 +1,1 @@
+select * from a minus select * from b

@@ -1,0 +1,1 @@
+select case when FQty is null then 0 when FQty > 10 then 1 else 2 end, case FUnit when 'รื' then 'm' else FUnit end from cqsalebill

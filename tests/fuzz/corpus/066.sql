@@ -1,0 +1,1 @@
+select cast(FQty as varchar(20)), coalesce(FName, FXinghao, '-'), tostring(FDate, 'yyyyÄêmmÔÂddÈÕ hh:nn:ss'), todate('2026/12/11', 'yyyy/m/d') from cqsalebill

@@ -1,0 +1,1 @@
+select upper(FName), lower(FName), trim(both ' ' from FName), substring(FName from 2 for 3), position('о' in FName), char_length(FName) from cqproduct

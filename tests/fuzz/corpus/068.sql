@@ -1,0 +1,1 @@
+select * from cqproduct where FName like '%о\_%' escape '\' and FXinghao not like 'YJ%' and FGuige is not null

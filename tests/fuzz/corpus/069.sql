@@ -1,0 +1,1 @@
+select * from cqproduct where FModelID in (1, 2, 3) and FUnit not in (select FName from cqUnit) and exists (select 1 from cqsalebill where FModelID=cqproduct.FModelID)

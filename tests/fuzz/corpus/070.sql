@@ -1,0 +1,1 @@
+select * from cqsalebill where FQty > all (select FQty from cqsalebill where FCS='¼×') or FQty = any (select 1 from x) or (FQty > 0) is not unknown

@@ -1,0 +1,1 @@
+select lastautoinc(cqproduct, FModelID), rownum from cqproduct

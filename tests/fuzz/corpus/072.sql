@@ -1,0 +1,1 @@
+select distinct FCS into memory immediate tmpcs from cqsalebill

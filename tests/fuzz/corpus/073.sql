@@ -1,0 +1,1 @@
+select * from memory tmpcs, "other.kdb".cqproduct password 'secret' p where p.FModelID = tmpcs.FModelID

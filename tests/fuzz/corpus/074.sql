@@ -1,0 +1,1 @@
+select [型号 规格], `fname`, "FXinghao" from (select * from cqproduct) as d where d.[型号 规格] <> :'参数'

@@ -1,0 +1,1 @@
+select * from t where a = :p1 and b = ? and c = ? -- trailing comment

@@ -1,0 +1,1 @@
+insert into cqproduct (FName, FXinghao, FGuige, FPrice) values ('µçÀÂ', 'YJV', '3*2.5+1*1.5', 12.5), ('µçÏß', 'BV', '1.5', 1)

@@ -1,0 +1,1 @@
+insert into t select * from u where u.a > 3

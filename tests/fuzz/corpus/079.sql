@@ -1,0 +1,1 @@
+update cqproduct set FPrice = FPrice * 1.1, FName = FName || '£¨ÐÂ£©' where FModelID between 1 and 100

@@ -1,0 +1,1 @@
+update t set (a, b) = (select x, y from u where u.id = t.id)

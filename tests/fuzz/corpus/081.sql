@@ -1,0 +1,1 @@
+delete from cqsalebill where FDate < current_date - 365

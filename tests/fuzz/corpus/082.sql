@@ -1,0 +1,1 @@
+start transaction; insert into t values (1); commit flush; start transaction; delete from t; rollback

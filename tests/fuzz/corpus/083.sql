@@ -1,0 +1,1 @@
+create table t1 (id autoinc primary key, name varchar(60) not null default 'x', qty double check (qty >= 0), d date default current_date, ts timestamp default now, memo memo, pic blob compression zlib 6, unique (name, d))

@@ -1,0 +1,1 @@
+create unique index i1 on t1 (name desc, d asc); drop index t1.i1; drop table if exists t1; truncate table t2

@@ -1,0 +1,1 @@
+alter table t1 add column c2 integer default 0, drop column memo, modify column name varchar(120), rename column qty to amount

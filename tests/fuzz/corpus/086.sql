@@ -1,0 +1,1 @@
+alter table t1 rename to t2; rename table t2 to t3

@@ -1,0 +1,1 @@
+select mimetobin('text/plain', 'abc'), extract(year from FDate), FDate + 1, current_timestamp, current_time from t

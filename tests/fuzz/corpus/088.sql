@@ -1,0 +1,1 @@
+select FName from t order by FName collate nocase desc, 1

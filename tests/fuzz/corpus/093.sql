@@ -1,0 +1,7 @@
+CREATE TABLE cqproductclass(
+  FClassID INTEGER,
+  FParentID INTEGER,
+  FName VARCHAR(100),
+  FHide INTEGER DEFAULT 0,
+  FIndex INTEGER
+)

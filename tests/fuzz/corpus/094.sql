@@ -1,0 +1,20 @@
+CREATE TABLE cqproduct(
+  FModelID INTEGER,
+  FClassID INTEGER,
+  FBianma VARCHAR(60),
+  FName VARCHAR(120),
+  FXinghao VARCHAR(80),
+  FGuige VARCHAR(80),
+  FUnit VARCHAR(20),
+  FFactoryPrice FLOAT,
+  FHongbenPrice FLOAT,
+  FWeight FLOAT,
+  ftiaoma VARCHAR(100),
+  FSalePrice1 FLOAT,
+  FSalePrice2 FLOAT,
+  FSalePrice3 FLOAT,
+  FSalePrice4 FLOAT,
+  FSalePrice5 FLOAT,
+  FHide INTEGER DEFAULT 0,
+  FIndex INTEGER
+)

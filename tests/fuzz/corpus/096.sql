@@ -1,0 +1,1 @@
+CREATE INDEX i_salebill_interid ON cqsalebill(FInterID)

@@ -1,0 +1,1 @@
+CREATE INDEX i_product_class ON cqproduct(FClassID)

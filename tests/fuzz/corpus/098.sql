@@ -1,0 +1,5 @@
+CREATE TABLE cqUnit(
+  FItemID INTEGER,
+  FName VARCHAR(20),
+  FDefault INTEGER DEFAULT 0
+)

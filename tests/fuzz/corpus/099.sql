@@ -1,0 +1,4 @@
+CREATE TABLE cqColor(
+  FItemID INTEGER,
+  FName VARCHAR(30)
+)

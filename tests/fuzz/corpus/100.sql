@@ -1,0 +1,4 @@
+CREATE TABLE cqPack(
+  FItemID INTEGER,
+  FName VARCHAR(30)
+)

@@ -1,0 +1,6 @@
+CREATE TABLE cqstandard(
+  FItemID INTEGER,
+  FName VARCHAR(100),
+  fhide INTEGER DEFAULT 0,
+  FDefault INTEGER DEFAULT 0
+)

@@ -1,0 +1,1 @@
+INSERT INTO pisysparameter(fitemid,fname,fparameter,fhide,findex) VALUES(1,'用户名','管理员',0,1)

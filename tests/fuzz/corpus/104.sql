@@ -1,0 +1,1 @@
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(1,'picuslink','FItemID','±àºÅ',0,-1,0,1,1)

@@ -1,0 +1,1 @@
+INSERT INTO cqUnit(FItemID,FName,FDefault) VALUES(1,'รื',1)

@@ -1,0 +1,1 @@
+INSERT INTO cqColor(FItemID,FName) VALUES(1,'ºì')

@@ -1,0 +1,1 @@
+INSERT INTO cqPack(FItemID,FName) VALUES(1,'¾í')

@@ -1,0 +1,1 @@
+INSERT INTO cqstandard(FItemID,FName,fhide,FDefault) VALUES(1,'GB/T 12706-2020 额定电压1kV到35kV挤包绝缘电力电缆',0,1)

@@ -1,0 +1,1 @@
+INSERT INTO kn_resistance(fitemid,fhide,fsection,fcu2,fal2,fcu5) VALUES(1,0,'0.5','36.0','','39.0')

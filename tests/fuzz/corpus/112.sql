@@ -1,0 +1,1 @@
+INSERT INTO kn_ampacity(fitemid,fhide,fsection,fpvc,fxlpe,fnote) VALUES(1,0,'1.5','19.5','24','IEC 60364-5-52 敷设方式C，两芯负载，空气30℃')

@@ -1,0 +1,1 @@
+INSERT INTO kn_models(fitemid,fhide,fmodel,fname,fuse) VALUES(1,0,'YJV','交联聚乙烯绝缘聚氯乙烯护套电力电缆','0.6/1kV 及中压配电，敷设于室内、隧道、管道')

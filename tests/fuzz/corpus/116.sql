@@ -1,0 +1,1 @@
+INSERT INTO kn_letters(fitemid,fhide,fpart,fcode,fmeaning) VALUES(1,0,'类别','B','布电线（固定布线用电线）')

@@ -1,0 +1,1 @@
+INSERT INTO kn_colours(fitemid,fhide,fconductor,fcolour) VALUES(1,0,'L1£®A œ‡£©','ª∆')

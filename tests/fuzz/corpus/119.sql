@@ -1,0 +1,1 @@
+INSERT INTO piknowledgeindex(FItemID,FCaption,ftablename,FHide,FIndex) VALUES(1,'导体直流电阻（20℃）','kn_resistance',0,1)

@@ -1,0 +1,1 @@
+INSERT INTO cqfriendhint(finterid,fhint) VALUES(1,'欢迎使用Velmor科技系列软件！更多软件与更新请访问 www.velmor.example 获取更多...')

@@ -1,0 +1,1 @@
+INSERT INTO cqproductclass(FClassID,FParentID,FName,FHide,FIndex) VALUES(1,0,'µÁ¡¶µÁ¿¬',0,1)

@@ -1,0 +1,1 @@
+INSERT INTO cqproduct(FModelID,FClassID,FBianma,FName,FXinghao,FGuige,FUnit,FHide,FIndex) VALUES(1,2,'','交联聚乙烯绝缘聚氯乙烯护套电力电缆','YJV-0.6/1kV','3*4+1*2.5','米',0,1)
