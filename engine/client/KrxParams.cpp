@@ -29,19 +29,29 @@ TKrxParam& TKrxParams::ParamByName(std::string_view name) {
   return *param;
 }
 
-TKrxParam& TKrxParams::Add(std::string name) {
-  items_.push_back({std::move(name), TKrxVariant(), false});
+TKrxParam& TKrxParams::Add(std::string name, bool positional) {
+  items_.push_back({std::move(name), TKrxVariant(), false, positional});
   return items_.back();
 }
 
 std::vector<std::string> TKrxParams::ParseNames(std::string_view sql) {
   std::vector<std::string> names;
-  auto addName = [&](std::string name) {
+  for (TParsedName& parsed : Parse(sql)) names.push_back(std::move(parsed.name));
+  return names;
+}
+
+std::vector<TKrxParams::TParsedName> TKrxParams::Parse(std::string_view sql) {
+  std::vector<TParsedName> names;
+  int positionalCount = 0;
+  auto addName = [&](std::string name, bool positional = false) {
     if (name.empty()) return;
-    for (const std::string& known : names) {
-      if (UpperName(known) == UpperName(name)) return;
+    for (TParsedName& known : names) {
+      if (UpperName(known.name) == UpperName(name)) {
+        known.positional = known.positional || positional;
+        return;
+      }
     }
-    names.push_back(std::move(name));
+    names.push_back({std::move(name), positional});
   };
   size_t i = 0;
   while (i < sql.size()) {
@@ -64,6 +74,9 @@ std::vector<std::string> TKrxParams::ParseNames(std::string_view sql) {
     } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
       size_t end = sql.find("*/", i + 2);
       i = end == std::string_view::npos ? sql.size() : end + 2;
+    } else if (c == '?') {
+      addName("Param" + std::to_string(++positionalCount), true);
+      ++i;
     } else if (c == ':') {
       if (i + 1 >= sql.size()) break;
       char next = sql[i + 1];

@@ -14,6 +14,9 @@ struct TKrxParam {
   std::string name;  // UTF-8
   TKrxVariant value;
   bool bound = false;
+  // A '?' of the text: the n-th one is named "Param" + n and reads the
+  // value at its place in the run's parameter list.
+  bool positional = false;
 
   void SetValue(const TKrxVariant& v) { value = v; bound = true; }
   // UTF-8 text, converted to the national code page.
@@ -46,12 +49,18 @@ class TKrxParams {
   // As FindParam, raising "Parameter '%s' not found".
   TKrxParam& ParamByName(std::string_view name);
   void Clear() { items_.clear(); }
-  TKrxParam& Add(std::string name);
+  TKrxParam& Add(std::string name, bool positional = false);
 
-  // Parameter names of an SQL text in order of appearance, each once: a
-  // colon followed by a name, or by a name in double quotes, single quotes
-  // or brackets. A colon inside a quoted text or a comment does not count,
-  // nor does a doubled colon.
+  struct TParsedName {
+    std::string name;
+    bool positional = false;
+  };
+  // Parameters of an SQL text in order of appearance, each once: a colon
+  // followed by a name, or by a name in double quotes, single quotes or
+  // brackets; and every '?', named Param1, Param2, ... in turn. A colon or
+  // '?' inside a quoted text or a comment does not count, nor does a
+  // doubled colon.
+  static std::vector<TParsedName> Parse(std::string_view sql);
   static std::vector<std::string> ParseNames(std::string_view sql);
 
  private:

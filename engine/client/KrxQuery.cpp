@@ -68,9 +68,9 @@ void TKrxQuery::TextChanged() {
   UnPrepare();
   if (!paramCheck_) return;
   TKrxParams fresh;
-  for (const std::string& name : TKrxParams::ParseNames(SQLText())) {
-    TKrxParam& param = fresh.Add(name);
-    if (TKrxParam* old = params_.FindParam(name)) {
+  for (const TKrxParams::TParsedName& parsed : TKrxParams::Parse(SQLText())) {
+    TKrxParam& param = fresh.Add(parsed.name, parsed.positional);
+    if (TKrxParam* old = params_.FindParam(parsed.name)) {
       param.value = old->value;
       param.bound = old->bound;
     }
@@ -128,11 +128,21 @@ void TKrxQuery::FillParamsFromDataSource() {
 void TKrxQuery::CopyParamsToProcessor() {
   TKrxSQLParams& target = processor_->Params();
   target.Clear();
-  for (int i = 0; i < params_.Count(); ++i) {
-    const TKrxParam& param = params_.Items(i);
-    bool fromMaster = dataSource_ != nullptr && !param.bound;
-    if (!param.bound && !fromMaster) continue;  // the lexer reports it by name
-    target.Add(KrxUtf8ToGb(param.name)).SetValue(param.value);
+  // A '?' reads the value at its number, so the positional parameters come
+  // first, in order, each in its place.
+  for (bool positional : {true, false}) {
+    for (int i = 0; i < params_.Count(); ++i) {
+      const TKrxParam& param = params_.Items(i);
+      if (param.positional != positional) continue;
+      bool fromMaster = dataSource_ != nullptr && !param.bound;
+      if (!param.bound && !fromMaster) {
+        // A named one is reported by the lexer; a missing positional one
+        // would shift every later one into its place.
+        if (positional) throw EKrxException(KrxError::ParamValueNotFound, param.name);
+        continue;
+      }
+      target.Add(KrxUtf8ToGb(param.name)).SetValue(param.value);
+    }
   }
 }
 
