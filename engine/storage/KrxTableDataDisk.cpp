@@ -358,12 +358,58 @@ void TKrxDiskTableData::ReadMostUpdated(int32_t session) {
   recordCount_ = KrxReadI32(data, size, offset);
 }
 
-void TKrxDiskTableData::RebuildRecordPageIndex(int32_t /*session*/) {
-  // Rebuilding needs a scan of every page of the file for this table's
-  // record pages; until the page layer offers one, a damaged most-updated
-  // file stays an error.
+void TKrxDiskTableData::RebuildRecordPageIndex(int32_t session) {
+  // Slot counts are only trustworthy when a page holds several records.
   if (recordsPerPage_ <= 1) throw EKrxException(KrxError::CannotRepairLargeRecordTable, name_);
-  throw EKrxException(KrxError::InvalidTableHeaderData);
+  TKrxDiskPageManager& disk = db_.DiskPageManager();
+  TKrxDatabaseFreeSpaceManager& space = disk.FreeSpace();
+  // The table's record pages, found by their type and owner among the pages
+  // in use, with their occupied slots.
+  std::vector<std::pair<int32_t, int>> pages;
+  int64_t records = 0;
+  uint8_t header[kKrxPageHeaderSize];
+  for (int32_t pageNo = 0; pageNo <= space.LastUsedPageNo(); ++pageNo) {
+    if (space.IsMapPage(pageNo) || !space.IsPageUsed(pageNo)) continue;
+    disk.ReadPageBytes(pageNo, 0, header, static_cast<int32_t>(kKrxPageHeaderSize));
+    if (GetU16(header, KrxPageHeader::kPageType) != kRecordPageType ||
+        GetI32(header, KrxPageHeader::kOwner) != tableID_ ||
+        GetI32(header, KrxPageHeader::kWriteCounter) == kKrxReleasedWriteCounter)
+      continue;
+    TKrxHeldPage page(pm_.GetPage(session, pageNo, false, kRecordPageType));
+    TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
+    int occupied = 0;
+    for (int slot = view.NextOccupied(-1); slot >= 0; slot = view.NextOccupied(slot)) ++occupied;
+    if (occupied == 0) continue;
+    pages.emplace_back(pageNo, occupied);
+    records += occupied;
+  }
+  // A read-only file keeps the rebuilt index on the table's temporary pages:
+  // enough to read every record, nothing written to the file.
+  const bool writable = !db_.ReadOnly();
+  pageIndex_ = std::make_unique<TKrxBTreeRecordPageIndex>(writable ? pm_ : TemporaryPages(), -1, recordsPerPage_);
+  pageIndex_->Create(session);
+  for (const auto& [pageNo, occupied] : pages) pageIndex_->Add(session, pageNo, occupied);
+  recordCount_ = records;
+  // The autoincrement values were in the lost file: go on after the largest
+  // value stored.
+  SeedAutoIncValues();
+  std::vector<uint8_t> record(fields_.MemoryRecordSize());
+  TKrxRecordID id;
+  for (bool more = PhysicalFirst(session, id, false); more; more = PhysicalStep(session, id, true)) {
+    if (!ReadSlot(session, id, record.data(), false)) continue;
+    for (const TKrxFieldDef& f : fields_) {
+      if (!f.IsAutoInc() || KrxRecordFieldIsNull(record.data(), f.fieldNo)) continue;
+      autoincValues_[f.fieldNo] =
+          std::max(autoincValues_[f.fieldNo], KrxGetRecordField(fields_, record.data(), f.fieldNo).AsInt64());
+    }
+  }
+  if (!writable) {
+    CommitTemporary(session);
+    return;
+  }
+  WriteMetadata(session);
+  WriteMostUpdated(session);
+  db_.Commit(session, false);
 }
 
 // ---------------------------------------------------------------- indexes
