@@ -1,5 +1,7 @@
 #include "KrxBTree.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -155,6 +157,11 @@ void TKrxBTree::Descend(int32_t session, const TKrxBTreeSearch& s, bool strict, 
 }
 
 void TKrxBTree::DescendEdge(int32_t session, bool last, TKrxKeyPath& path) {
+  DescendChoosing(session, path, [last](int32_t count) { return last ? count - 1 : 0; });
+}
+
+void TKrxBTree::DescendChoosing(int32_t session, TKrxKeyPath& path,
+                                const std::function<int32_t(int32_t count)>& choose) {
   path.index = this;
   path.levelCount = 0;
   int32_t pageNo = rootPageNo_;
@@ -165,12 +172,26 @@ void TKrxBTree::DescendEdge(int32_t session, bool last, TKrxKeyPath& path) {
     TKrxKeyPathLevel& level = path.levels[path.levelCount++];
     level.pageNo = pageNo;
     level.count = Count(data);
-    level.entry = last ? level.count - 1 : 0;
+    level.entry = choose(level.count);
     if (IsLeaf(data)) return;
     if (level.count == 0) throw EKrxException(KrxError::IndexIntegrityViolated, pageNo, 0);
     pageNo = GetI32(data, kHeaderSize + Extra(data) + static_cast<size_t>(level.entry) * NodeEntrySize() +
                               keyRef_.KeyLength());
   }
+}
+
+bool TKrxBTree::PathOfFraction(int32_t session, double fraction, TKrxKeyPath& path) {
+  // The inverse of Fraction(): at each level the entry is the whole part of
+  // what is left scaled by that page's count, and the rest goes down.
+  double left = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+  DescendChoosing(session, path, [&left](int32_t count) {
+    if (count <= 0) return int32_t{0};
+    const double scaled = left * count;
+    const int32_t entry = std::min(static_cast<int32_t>(scaled), count - 1);
+    left = std::clamp(scaled - entry, 0.0, 1.0);
+    return entry;
+  });
+  return path.Leaf().count > 0;
 }
 
 bool TKrxBTree::StepLevel(int32_t session, TKrxKeyPath& path, int level, bool forward) {

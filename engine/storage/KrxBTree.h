@@ -90,6 +90,10 @@ class TKrxBTree {
   // tree and "Cannot set RecNo greater than RecordCount" past the end.
   int64_t EntryNumber(int32_t session, const TKrxKeyPath& path);
   void PathOfEntryNumber(int32_t session, int64_t k, TKrxKeyPath& path);
+  // Approximate positioning without counting: the path whose share of the
+  // tree before it (TKrxKeyPath::Fraction) is closest below `fraction`
+  // (clamped to [0, 1]), found in one descent. False on an empty tree.
+  bool PathOfFraction(int32_t session, double fraction, TKrxKeyPath& path);
   // Every leaf entry in order; the visitor returns false to stop.
   void ForEach(int32_t session, const std::function<bool(const uint8_t* key, const uint8_t* ref)>& visit);
   int64_t EntryCount(int32_t session);
@@ -130,6 +134,8 @@ class TKrxBTree {
   int UpperBound(const TKrxBTreeSearch& s, const uint8_t* data);
   void Descend(int32_t session, const TKrxBTreeSearch& s, bool strict, TKrxKeyPath& path);
   void DescendEdge(int32_t session, bool last, TKrxKeyPath& path);
+  // Root to leaf, taking at each level the entry `choose(entry count)`.
+  void DescendChoosing(int32_t session, TKrxKeyPath& path, const std::function<int32_t(int32_t count)>& choose);
   bool StepLevel(int32_t session, TKrxKeyPath& path, int level, bool forward);
   Split InsertInto(int32_t session, int32_t pageNo, const TKrxBTreeSearch& s, const uint8_t* entry);
   void InsertAt(int32_t session, TKrxPage& page, int position, const uint8_t* entry, Split& split);

@@ -18,6 +18,8 @@
 
 namespace krx {
 
+inline constexpr uint16_t kKrxRecordPageType = 10;
+
 struct TKrxRecordID {
   int32_t pageNo = -1;
   uint16_t slot = 0;

@@ -14,7 +14,7 @@
 namespace krx {
 namespace {
 
-constexpr uint16_t kRecordPageType = 10;
+constexpr uint16_t kRecordPageType = kKrxRecordPageType;
 constexpr int32_t kEngine = kKrxEngineSession;
 
 std::string UpperName(const std::string& name) {

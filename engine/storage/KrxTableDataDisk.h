@@ -136,6 +136,11 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // Slots 16, 17: record position numbers (page × N + slot).
   int64_t RecordPositionUpperBound(TKrxCursor& cursor);
   int64_t RecordPosition(const TKrxRecordID& id) const;
+  // Slots 36, 35: approximate positions as a share in [0, 1) of the active
+  // order (-1 when the cursor is off the records), and going to the record
+  // at a share (before the first on an empty table). Neither counts records.
+  double GetRecordPosition(TKrxCursor& cursor);
+  void GoToRecordPosition(TKrxCursor& cursor, double fraction);
 
   // Sets the autoincrement current values (one per field) as a copy of the
   // table must carry them on, whatever the copied records say.
@@ -220,6 +225,7 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   bool IndexPath(TKrxCursor& cursor, TKrxKeyPath& path, bool& exact);
   bool IndexStep(TKrxCursor& cursor, bool forward, TKrxRecordID& id);
   bool Position(TKrxCursor& cursor, const TKrxRecordID& id, bool verifyPage = true);
+  bool RecordAtPosition(TKrxCursor& cursor, double fraction, TKrxRecordID& id);
 
   TKrxDiskDatabaseData& db_;
   TKrxPageManager& pm_;

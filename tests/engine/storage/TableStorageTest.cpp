@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -478,6 +479,81 @@ TEST_F(TableStorageTest, DropRenameEmptyAndIndexChanges) {
   EXPECT_FALSE(TKrxDiskTableData::TableExists(*db_, "B"));
   Reopen();
   EXPECT_FALSE(TKrxDiskTableData::TableExists(*db_, "B"));
+}
+
+}  // namespace
+}  // namespace krx
+
+namespace krx {
+namespace {
+
+// Approximate positions: going to a share of the order and reading it back,
+// in physical and in index order, over a table with a hole in the middle.
+TEST_F(TableStorageTest, ApproximatePositionsFollowTheOrderWithoutCounting) {
+  TKrxTableDefinition def;
+  def.fields.Add("FID", A::Integer);
+  def.fields.Add("FKEY", A::Integer);
+  def.fields.Add("FNAME", A::String, 40);
+  def.indexes.push_back(KrxIndexDefFromLists("i$fkey", "FKEY", "", "", false, false));
+  TKrxDiskTableData::CreateTable(*db_, "cqpos", def);
+  TKrxCursor c;
+  auto t = Open("cqpos", c);
+
+  // An empty table has no position; going anywhere leaves the cursor before the first.
+  t->GoToRecordPosition(c, 0.5);
+  EXPECT_EQ(c.position, TKrxCursorPosition::BeforeFirst);
+  EXPECT_EQ(t->GetRecordPosition(c), -1);
+
+  constexpr int kRows = 3000;
+  for (int i = 0; i < kRows; ++i)  // FKEY is a permutation of 0..kRows-1
+    Insert(*t, c, {TKrxVariant::FromInt32(i), TKrxVariant::FromInt32((i * 7919) % kRows),
+                   TKrxVariant::FromUtf8("电缆 YJV 3*2.5")});
+
+  // Physical order: the ends, clamping, and a share that reads back as itself.
+  const struct {
+    double fraction;
+    int fid;
+  } ends[] = {{0.0, 0}, {-3.0, 0}, {std::nan(""), 0}, {1.0, kRows - 1}, {7.0, kRows - 1}};
+  for (const auto& e : ends) {
+    t->GoToRecordPosition(c, e.fraction);
+    ASSERT_EQ(c.position, TKrxCursorPosition::OnRecord) << e.fraction;
+    EXPECT_EQ(t->GetField(c, 0).AsInt32(), e.fid) << e.fraction;
+  }
+  double previous = -1;
+  for (int k : {1, 200, 1500, 2999, 3000}) {
+    t->GoToRecordNumber(c, k);
+    const double share = t->GetRecordPosition(c);
+    EXPECT_GT(share, previous) << k;  // grows along the order
+    previous = share;
+    t->GoToRecordPosition(c, share);
+    EXPECT_EQ(t->GetRecordNumber(c), k) << "physical share " << share;
+  }
+
+  // Index order: the estimate lands near the same share of the records, and
+  // the share of where it landed is the one asked for.
+  t->SetActiveIndex(c, "i$fkey");
+  for (double f : {0.0, 0.1, 0.37, 0.5, 0.9, 0.9999}) {
+    t->GoToRecordPosition(c, f);
+    ASSERT_EQ(c.position, TKrxCursorPosition::OnRecord);
+    EXPECT_NEAR(static_cast<double>(t->GetRecordNumber(c) - 1) / kRows, f, 0.05) << f;
+    EXPECT_NEAR(t->GetRecordPosition(c), f, 0.001) << f;
+  }
+  t->GoToRecordPosition(c, 1.0);
+  EXPECT_EQ(t->GetField(c, 1).AsInt32(), kRows - 1);
+
+  // A hole in physical order: a share inside it goes to the first record after it.
+  t->SetActiveIndex(c, "");
+  t->GoToRecordNumber(c, 1001);
+  const double holeStart = t->GetRecordPosition(c);
+  for (int i = 1000; i < 2000; ++i) {
+    t->GoToRecordNumber(c, 1001);
+    ASSERT_EQ(t->GetField(c, 0).AsInt32(), i);
+    t->DeleteRecord(c);
+  }
+  t->GoToRecordPosition(c, holeStart);
+  ASSERT_EQ(c.position, TKrxCursorPosition::OnRecord);
+  EXPECT_GE(t->GetField(c, 0).AsInt32(), 2000);
+  t->Detach(c);
 }
 
 }  // namespace
