@@ -28,7 +28,24 @@ void TKrxAO::Execute(TKrxExecSession& session) {
     rows_ = std::move(kept);
   }
   current_ = nullptr;
-  if (!sortKeys_.empty()) Sort();
+  if (!sortKeys_.empty() && !RunsInSortOrder()) Sort();
+}
+
+void TKrxAO::Stream(TKrxExecSession& session, IKrxRowConsumer& consumer) {
+  Execute(session);
+  for (const TKrxAORow& row : rows_) {
+    current_ = &row;
+    consumer.TakeRow(row);
+  }
+  current_ = nullptr;
+}
+
+void TKrxAO::NoteRead(int column) const {
+  if (column < 0) return;
+  if (read_.size() < columns_.size()) read_.resize(columns_.size(), false);
+  if (static_cast<size_t>(column) >= read_.size() || read_[column]) return;
+  read_[column] = true;
+  NoteInputRead(column);
 }
 
 int TKrxAO::FindColumn(std::string_view qualifier, std::string_view name, int& column) const {

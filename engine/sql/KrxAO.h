@@ -34,6 +34,15 @@ struct TKrxAOSortKey {
   bool caseInsensitive = false;
 };
 
+// What an operator hands its rows to when it streams them.
+class IKrxRowConsumer {
+ public:
+  virtual ~IKrxRowConsumer() = default;
+  // `row` is the producer's current row while this runs; it is reused for
+  // the next row, so a consumer copies what it keeps.
+  virtual void TakeRow(const TKrxAORow& row) = 0;
+};
+
 class TKrxAO : public IKrxRowSource {
  public:
   TKrxAO() = default;
@@ -57,6 +66,10 @@ class TKrxAO : public IKrxRowSource {
   // Runs the inputs and fills the rows (again on every call), then sorts
   // them by the sort keys.
   void Execute(TKrxExecSession& session);
+  // Runs the inputs and hands every row that passes the filters to
+  // `consumer`, in the order Execute would keep them. An operator that can
+  // makes them one at a time and keeps none; the others execute first.
+  virtual void Stream(TKrxExecSession& session, IKrxRowConsumer& consumer);
 
   // Conditions bound to this operator: every one must hold for a row to be
   // kept. The nodes belong to the statement's expressions.
@@ -71,12 +84,21 @@ class TKrxAO : public IKrxRowSource {
   TKrxAdvancedType ColumnType(int column) const override { return columns_[column].type; }
   int32_t ColumnSize(int column) const override { return columns_[column].size; }
   const TKrxVariant& ColumnValue(int column) const override;
+  // Something reads the column: the operator passes that on to the input
+  // columns it takes the values from, so that a table can leave the
+  // columns nobody reads unfilled.
+  void NoteRead(int column) const override;
+  bool IsRead(int column) const { return static_cast<size_t>(column) < read_.size() && read_[column]; }
 
   // True when every filter holds for the current row.
   bool FiltersHold() const;
 
  protected:
   virtual void Run(TKrxExecSession& session) = 0;
+  // True when Run already leaves the rows in the order of the sort keys.
+  virtual bool RunsInSortOrder() const { return false; }
+  // Called once per column on its first NoteRead.
+  virtual void NoteInputRead(int /*column*/) const {}
 
   std::vector<TKrxAOColumn> columns_;
   std::vector<TKrxAORow> rows_;
@@ -85,6 +107,7 @@ class TKrxAO : public IKrxRowSource {
   std::unique_ptr<TKrxAO> right_;
   std::vector<TKrxExprNode*> filters_;
   std::vector<TKrxAOSortKey> sortKeys_;
+  mutable std::vector<bool> read_;
 
  private:
   void Sort();

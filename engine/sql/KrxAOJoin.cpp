@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "KrxException.h"
+
 namespace krx {
 
 TKrxAOJoin::TKrxAOJoin(std::unique_ptr<TKrxAO> left, std::unique_ptr<TKrxAO> right, TKrxJoinType type)
@@ -13,6 +15,35 @@ TKrxAOJoin::TKrxAOJoin(std::unique_ptr<TKrxAO> left, std::unique_ptr<TKrxAO> rig
   for (const TKrxAOColumn& c : left_->Columns()) columns_.push_back(c);
   for (const TKrxAOColumn& c : right_->Columns()) columns_.push_back(c);
   joined_.resize(columns_.size());
+}
+
+void TKrxAOJoin::NoteInputRead(int column) const {
+  const int leftWidth = static_cast<int>(left_->Columns().size());
+  if (column < leftWidth) left_->NoteRead(column);
+  else right_->NoteRead(column - leftWidth);
+}
+
+void TKrxAOJoin::CheckComparable(const std::vector<TKrxAORow>& leftRows,
+                                 const std::vector<TKrxAORow>& rightRows) const {
+  // Values are matched by a hash of their text, which would let a date
+  // meet a text silently; a column holds values of one kind, so one pair of
+  // values per column pair tells.
+  auto firstValue = [](const std::vector<TKrxAORow>& rows, int column) -> const TKrxVariant* {
+    for (const TKrxAORow& row : rows)
+      if (!row[static_cast<size_t>(column)].IsNull()) return &row[static_cast<size_t>(column)];
+    return nullptr;
+  };
+  for (const auto& [l, r] : pairs_) {
+    const TKrxVariant* a = firstValue(leftRows, l);
+    const TKrxVariant* b = a ? firstValue(rightRows, r) : nullptr;
+    if (!b) continue;
+    try {
+      TKrxVariant::Compare(*a, *b);
+    } catch (const EKrxException& e) {
+      throw EKrxException(KrxError::JoinValuesIncomparable, left_->Columns()[static_cast<size_t>(l)].name,
+                          right_->Columns()[static_cast<size_t>(r)].name, e.Message());
+    }
+  }
 }
 
 bool TKrxAOJoin::Matches() {
@@ -65,6 +96,7 @@ void TKrxAOJoin::Run(TKrxExecSession& session) {
     return true;
   };
   if (!pairs_.empty()) {
+    CheckComparable(leftRows, rightRows);
     byKey.reserve(rightRows.size());
     for (size_t i = 0; i < rightRows.size(); ++i)
       if (keyOf(rightRows[i], false)) byKey.emplace(key, i);

@@ -20,7 +20,11 @@ class TKrxAOJoin : public TKrxAO {
   TKrxJoinType JoinType() const { return type_; }
   void SetJoinType(TKrxJoinType type) { type_ = type; }
   // Column numbers in the left and in the right input.
-  void AddJoinPair(int leftColumn, int rightColumn) { pairs_.emplace_back(leftColumn, rightColumn); }
+  void AddJoinPair(int leftColumn, int rightColumn) {
+    pairs_.emplace_back(leftColumn, rightColumn);
+    left_->NoteRead(leftColumn);
+    right_->NoteRead(rightColumn);
+  }
   const std::vector<std::pair<int, int>>& JoinPairs() const { return pairs_; }
   // Matching conditions of an outer join (all must hold), bound to this
   // operator.
@@ -29,8 +33,12 @@ class TKrxAOJoin : public TKrxAO {
  protected:
   bool FiltersInRun() const override { return true; }
   void Run(TKrxExecSession& session) override;
+  void NoteInputRead(int column) const override;
 
  private:
+  // Raises "Cannot compare values for fields" when a pair of join columns
+  // holds values of kinds that do not compare.
+  void CheckComparable(const std::vector<TKrxAORow>& leftRows, const std::vector<TKrxAORow>& rightRows) const;
   bool Matches();
   void Emit();
 

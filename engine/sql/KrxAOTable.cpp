@@ -92,21 +92,40 @@ void TKrxAOTable::LoadBlobs(TKrxCursor& cursor) {
 
 void TKrxAOTable::TakeRow(TKrxCursor& cursor) {
   const TKrxFieldDefs& fields = table_->Fields();
-  for (size_t i = 0; i < fields.Count(); ++i) {
-    if (fields[i].IsBlob()) scratch_[i].SetNull(fields[i].storageType);
-    else KrxGetRecordField(fields, cursor.record.data(), static_cast<int>(i), scratch_[i]);
-  }
+  for (int fieldNo : decodedFields_) KrxGetRecordField(fields, cursor.record.data(), fieldNo, scratch_[static_cast<size_t>(fieldNo)]);
+  for (int fieldNo : blobFields_) scratch_[static_cast<size_t>(fieldNo)].SetNull(fields[static_cast<size_t>(fieldNo)].storageType);
   // BLOB values are read from their pages only for the rows kept, unless
   // the condition itself needs them.
   if (filtersReadBlobs_) LoadBlobs(cursor);
   current_ = &scratch_;
   if (!FiltersHold()) return;
   if (!filtersReadBlobs_ && keepBlobValues_) LoadBlobs(cursor);
+  if (consumer_) {
+    consumer_->TakeRow(scratch_);
+    return;
+  }
   // The kept row takes the scratch values over rather than a copy of them.
   rows_.push_back(std::move(scratch_));
   recordIDs_.push_back(cursor.recordID);
   scratch_.resize(fields.Count());
   current_ = nullptr;
+}
+
+void TKrxAOTable::Stream(TKrxExecSession& session, IKrxRowConsumer& consumer) {
+  if (!sortKeys_.empty()) {
+    TKrxAO::Stream(session, consumer);
+    return;
+  }
+  rows_.clear();
+  struct Handing {
+    ~Handing() {
+      table.consumer_ = nullptr;
+      table.current_ = nullptr;
+    }
+    TKrxAOTable& table;
+  } handing{*this};
+  consumer_ = &consumer;
+  Run(session);
 }
 
 void TKrxAOTable::Run(TKrxExecSession& session) {
@@ -116,8 +135,12 @@ void TKrxAOTable::Run(TKrxExecSession& session) {
   for (TKrxExprNode* filter : filters_)
     if (filter->IsConstant() && !KrxConditionHolds(*filter)) return;
   blobFields_.clear();
-  for (const TKrxFieldDef& f : table_->Fields())
-    if (f.IsBlob()) blobFields_.push_back(f.fieldNo);
+  decodedFields_.clear();
+  for (const TKrxFieldDef& f : table_->Fields()) {
+    scratch_[static_cast<size_t>(f.fieldNo)].SetNull(f.storageType);
+    if (leaveUnread_ && !IsRead(f.fieldNo)) continue;
+    (f.IsBlob() ? blobFields_ : decodedFields_).push_back(f.fieldNo);
+  }
   filtersReadBlobs_ = false;
   if (!blobFields_.empty())
     for (TKrxExprNode* filter : filters_)
@@ -154,7 +177,7 @@ void TKrxAOTable::Run(TKrxExecSession& session) {
     }
   }
   if (table_->ReadRecord(cursor, TKrxReadMode::First) != kKrxRecordFound) return;
-  if (filters_.empty()) {
+  if (filters_.empty() && !consumer_) {
     const auto count = static_cast<size_t>(std::max<int64_t>(0, table_->RecordCount(cursor)));
     rows_.reserve(count);
     recordIDs_.reserve(count);

@@ -3,7 +3,8 @@
 // the reference's alias (or the table name). The record IDs of the kept rows
 // are kept beside them for the statements that change those records.
 // BLOB values are read for the kept rows only (and for every row when the
-// condition reads them).
+// condition reads them). A table told to leave unread columns decodes only
+// the columns something has noted a read of; the others stay NULL.
 #pragma once
 
 #include <memory>
@@ -38,6 +39,12 @@ class TKrxAOTable : public TKrxAO {
   // True when the expression reads a BLOB column of this table, or may read
   // one through a nested query.
   bool ReadsBlob(TKrxExprNode& node) const;
+  // Decode only the columns noted as read (a query whose whole tree is
+  // built); statements that write rows back leave it off.
+  void SetLeaveUnread(bool leave) { leaveUnread_ = leave; }
+  // Hands the kept rows to the consumer as the scan finds them, keeping
+  // none (unless the table is sorted).
+  void Stream(TKrxExecSession& session, IKrxRowConsumer& consumer) override;
 
  protected:
   bool FiltersInRun() const override { return true; }
@@ -57,6 +64,9 @@ class TKrxAOTable : public TKrxAO {
   std::vector<TKrxRecordID> recordIDs_;
   TKrxAORow scratch_;
   std::vector<int> blobFields_;
+  std::vector<int> decodedFields_;  // the non-BLOB fields a row fills
+  IKrxRowConsumer* consumer_ = nullptr;
+  bool leaveUnread_ = false;
   bool filtersReadBlobs_ = false;
   bool keepBlobValues_ = true;
 };

@@ -42,6 +42,14 @@ TKrxAOTableExpr::TKrxAOTableExpr(std::unique_ptr<TKrxAO> input, std::vector<TKrx
     columns_.push_back(c);
     columns_.back().output = false;
   }
+  // Every item is worked out for every row (DISTINCT compares them all).
+  for (const TKrxAOItem& item : items_)
+    if (!item.expression) left_->NoteRead(item.inputColumn);
+}
+
+void TKrxAOTableExpr::NoteInputRead(int column) const {
+  // Items read their inputs already; a hidden column is the input's own.
+  if (static_cast<size_t>(column) >= items_.size()) left_->NoteRead(column - static_cast<int>(items_.size()));
 }
 
 void TKrxAOTableExpr::Run(TKrxExecSession& session) {

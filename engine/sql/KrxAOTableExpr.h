@@ -35,6 +35,7 @@ class TKrxAOTableExpr : public TKrxAO {
  protected:
   bool FiltersInRun() const override { return true; }
   void Run(TKrxExecSession& session) override;
+  void NoteInputRead(int column) const override;
 
  private:
   std::vector<TKrxAOItem> items_;

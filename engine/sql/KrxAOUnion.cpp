@@ -51,6 +51,9 @@ TKrxAOUnion::TKrxAOUnion(std::unique_ptr<TKrxAO> left, std::unique_ptr<TKrxAO> r
     column.output = true;
     columns_.push_back(std::move(column));
   }
+  // Rows are compared whole: every matched column is read.
+  for (int c : leftColumns_) left_->NoteRead(c);
+  for (int c : rightColumns_) right_->NoteRead(c);
 }
 
 void TKrxAOUnion::Run(TKrxExecSession& session) {

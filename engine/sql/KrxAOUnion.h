@@ -38,6 +38,7 @@ class TKrxAOSQLTopRowCount : public TKrxAO {
 
  protected:
   void Run(TKrxExecSession& session) override;
+  void NoteInputRead(int column) const override { left_->NoteRead(column); }
 
  private:
   int64_t rowLimit_;

@@ -1,7 +1,6 @@
 #include "KrxDateFormat.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace krx {
 
@@ -106,10 +105,19 @@ int DayOfYear(const TKrxDateTimeParts& p) {
   return static_cast<int>(DaysFromCivil(p.year, p.month, p.day) - DaysFromCivil(p.year, 1, 1)) + 1;
 }
 
+// Zero-padded to minDigits characters, the sign counted; written by hand,
+// as this runs for every row a TOSTRING condition judges.
 void AppendNumber(std::string& out, int value, int minDigits) {
-  char buf[16];
-  const int n = std::snprintf(buf, sizeof buf, "%0*d", minDigits, value);
-  out.append(buf, static_cast<size_t>(n));
+  char digits[16];
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0 && n < static_cast<int>(sizeof digits));
+  if (value < 0) out += '-';
+  for (int pad = n + (value < 0 ? 1 : 0); pad < minDigits; ++pad) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -82,6 +82,7 @@ TKrxSubqueryRunner::TKrxSubqueryRunner(const TKrxSQLUnion& query, TKrxExecSessio
   tree_ = builder.BuildQuery(query);
   correlated_ = builder.UsedOuter();
   output_ = tree_->OutputColumns();
+  KrxLeaveUnreadColumns(*tree_);
 }
 
 TKrxSubqueryRunner::~TKrxSubqueryRunner() = default;

@@ -397,11 +397,27 @@ void TKrxQueryBuilder::ApplyOrderBy(TKrxAO& top, const std::vector<TKrxSortSpeci
         throw EKrxException(KrxError::OrderByColumnNotFound, shown);
       }
     }
+    top.NoteRead(key.column);
     keys.push_back(key);
   }
 }
 
 // ---- the result ----
+
+namespace {
+
+void LeaveUnreadBelow(TKrxAO& op) {
+  if (auto* table = dynamic_cast<TKrxAOTable*>(&op)) table->SetLeaveUnread(true);
+  if (op.Left()) LeaveUnreadBelow(*op.Left());
+  if (op.Right()) LeaveUnreadBelow(*op.Right());
+}
+
+}  // namespace
+
+void KrxLeaveUnreadColumns(TKrxAO& top) {
+  for (int c : top.OutputColumns()) top.NoteRead(c);
+  LeaveUnreadBelow(top);
+}
 
 std::unique_ptr<TKrxResultCursor> KrxMakeResultCursor(TKrxAO& top) {
   const std::vector<int> output = top.OutputColumns();

@@ -61,6 +61,11 @@ class TKrxQueryBuilder {
 // its right input as a join column pair.
 bool KrxTryJoinPair(TKrxAOJoin& join, TKrxExprNode& condition);
 
+// For a tree whose reader takes only its output columns: notes those as
+// read and lets its tables leave every column nothing reads unfilled. Call
+// after the whole tree, with its subqueries, is built.
+void KrxLeaveUnreadColumns(TKrxAO& top);
+
 // The output rows of a tree as the result handed to the query component.
 std::unique_ptr<TKrxResultCursor> KrxMakeResultCursor(TKrxAO& top);
 

@@ -144,6 +144,7 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
 
   if (sourceQuery_) {
     std::unique_ptr<TKrxAO> tree = builder.BuildQuery(*sourceQuery_);
+    KrxLeaveUnreadColumns(*tree);
     // The rows are read in full before the first is written, so a query
     // over the target itself sees none of the new records.
     tree->Execute(session);

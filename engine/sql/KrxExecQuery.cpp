@@ -56,6 +56,7 @@ void TKrxSQLUnion::Execute(TKrxExecSession& session) {
   TKrxExecRuntime runtime(session);
   TKrxQueryBuilder builder(session, &runtime);
   std::unique_ptr<TKrxAO> tree = builder.BuildQuery(*this);
+  KrxLeaveUnreadColumns(*tree);
   tree->Execute(session);
   result_ = KrxMakeResultCursor(*tree);
   WriteInto(session);
@@ -66,6 +67,7 @@ void TKrxSQLSelect::Execute(TKrxExecSession& session) {
   TKrxExecRuntime runtime(session);
   TKrxQueryBuilder builder(session, &runtime);
   std::unique_ptr<TKrxAO> tree = builder.BuildSelect(*this);
+  KrxLeaveUnreadColumns(*tree);
   tree->Execute(session);
   result_ = KrxMakeResultCursor(*tree);
   WriteInto(session);

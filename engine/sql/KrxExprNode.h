@@ -109,6 +109,9 @@ class IKrxRowSource {
   virtual int32_t ColumnSize(int column) const = 0;
   // The column's value in the current row.
   virtual const TKrxVariant& ColumnValue(int column) const = 0;
+  // A reference was bound to the column: a source that fills its rows
+  // itself may leave the columns nobody reads unfilled.
+  virtual void NoteRead(int /*column*/) const {}
 };
 
 class IKrxSubqueryRunner {

@@ -35,14 +35,14 @@ int32_t TKrxExprNodeAggregated::ResultSize() const {
 }
 
 void TKrxExprNodeAggregated::ResetAggregates() {
-  count_ = 0;
-  average_ = 0;
-  running_.SetNull();
+  state_->count = 0;
+  state_->average = 0;
+  state_->running.SetNull();
 }
 
 void TKrxExprNodeAggregated::AccumulateAggregates() {
   if (op_ == eoAggCountAll) {
-    ++count_;
+    ++state_->count;
     return;
   }
   const TKrxVariant& value = children_[0]->Evaluate();
@@ -51,57 +51,57 @@ void TKrxExprNodeAggregated::AccumulateAggregates() {
     case eoAggCount: break;
     case eoAggSum:
       if (!KrxIsNumericType(value.Type())) throw EKrxException(KrxError::NotNumericArgument, "SUM");
-      if (count_ == 0) {
-        running_ = value;
+      if (state_->count == 0) {
+        state_->running = value;
       } else {
-        KrxExprAddValue(running_, value, false);
+        KrxExprAddValue(state_->running, value, false);
       }
       break;
     case eoAggAvg:
       if (!KrxIsNumericType(value.Type())) KrxRaiseAt(KrxError::NotNumericArgument, 30133, "AVG");
-      average_ += value.AsExtended();
+      state_->average += value.AsExtended();
       break;
     case eoAggMin:
     case eoAggMax: {
-      if (count_ == 0) {
-        running_ = value;
+      if (state_->count == 0) {
+        state_->running = value;
         break;
       }
       TKrxNullSide nulls;
-      const int order = KrxExprCompare(value, running_, true, false, nulls);
-      if ((op_ == eoAggMin && order < 0) || (op_ == eoAggMax && order > 0)) running_ = value;
+      const int order = KrxExprCompare(value, state_->running, true, false, nulls);
+      if ((op_ == eoAggMin && order < 0) || (op_ == eoAggMax && order > 0)) state_->running = value;
       break;
     }
     default: break;
   }
-  ++count_;
+  ++state_->count;
 }
 
 const TKrxVariant& TKrxExprNodeAggregated::Evaluate() {
   switch (op_) {
     case eoAggCount:
-    case eoAggCountAll: value_.SetInt32(static_cast<int32_t>(count_)); break;
+    case eoAggCountAll: value_.SetInt32(static_cast<int32_t>(state_->count)); break;
     case eoAggAvg:
-      if (count_ == 0) {
+      if (state_->count == 0) {
         value_.SetNull(S::Double);
       } else {
-        value_.SetDouble(static_cast<double>(average_ / static_cast<long double>(count_)));
+        value_.SetDouble(static_cast<double>(state_->average / static_cast<long double>(state_->count)));
       }
       break;
     case eoAggSum: {
       const S type = KrxExprStorageOf(ResultType());
-      if (count_ == 0) {
+      if (state_->count == 0) {
         value_.SetNull(type);
       } else {
-        value_ = running_.ConvertedTo(type);
+        value_ = state_->running.ConvertedTo(type);
       }
       break;
     }
     default:
-      if (count_ == 0) {
+      if (state_->count == 0) {
         value_.SetNull(KrxExprStorageOf(children_[0]->ResultType()));
       } else {
-        value_ = running_;
+        value_ = state_->running;
       }
       break;
   }

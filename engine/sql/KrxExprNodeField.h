@@ -25,6 +25,7 @@ class TKrxExprNodeField : public TKrxExprNode {
   void Bind(const IKrxRowSource* source, int column) {
     source_ = source;
     column_ = column;
+    if (source) source->NoteRead(column);
   }
   bool IsBound() const { return source_ != nullptr; }
   const IKrxRowSource* Source() const { return source_; }
