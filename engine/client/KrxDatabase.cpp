@@ -264,6 +264,17 @@ void TKrxDatabase::Repair() {
   if (!std::filesystem::exists(std::filesystem::path(fileName))) {
     throw EKrxException(KrxError::DatabaseFileDoesNotExist, fileName);
   }
+  // Another process holding the file would have it replaced under it: then
+  // this process only gets the file read-only.
+  TKrxLocalSessionSettings probe;
+  probe.databaseName = databaseName_;
+  probe.fileName = fileName;
+  probe.password = {KrxUtf8ToGb(password_), cipherID_};
+  TKrxLocalSession session(std::move(probe));
+  session.Open();
+  const bool heldElsewhere = session.ReadOnly();
+  session.Close();
+  if (heldElsewhere) throw EKrxException(KrxError::DatabaseFileInUse, fileName);
   RebuildFile(fileName);
   needsRepair_ = false;
   if (wasConnected) Connect();

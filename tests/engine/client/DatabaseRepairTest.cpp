@@ -14,9 +14,11 @@
 
 #include "KrxBytes.h"
 #include "KrxDatabase.h"
+#include "KrxDatabaseDataDisk.h"
 #include "KrxDatabaseRepair.h"
 #include "KrxException.h"
 #include "KrxFileHeader.h"
+#include "KrxPage.h"
 #include "KrxQuery.h"
 #include "KrxTempDir.h"
 
@@ -30,6 +32,7 @@ using Kind = TKrxDatabase::TKrxMessageKind;
 constexpr size_t kVersionOffset = 18;
 constexpr size_t kFileStateOffset = 42;
 constexpr size_t kCipherOffset = kKrxSecurityHeaderOffset + 2;
+constexpr int64_t kFirstPageOffset = 380;
 constexpr int kRows = 300;
 
 const char kQuestion[] = "Database file was not correctly closed last time. Do you want to repair it?";
@@ -137,7 +140,26 @@ class DatabaseRepair : public ::testing::Test {
     EXPECT_EQ(Select(q, "select count(*) from cqempty"), (Rows{{"0"}}));
   }
 
-  void ExpectRebuilt(TKrxDatabase& db) {
+  // Overwrites the data part of the first page of the table's most-updated
+  // file, as a commit cut off in the middle can leave it.
+  void DamageMostUpdated(const std::string& table) {
+    int32_t pageNo = -1;
+    {
+      auto data = std::make_unique<TKrxDiskDatabaseData>(file_);
+      bool multiUser = false, readOnly = true;
+      data->Open({}, multiUser, false, readOnly);
+      TKrxTableListEntry entry;
+      ASSERT_TRUE(data->TableList().Find(table, entry));
+      pageNo = entry.mostUpdatedPageNo;
+      data->Close();
+    }
+    std::fstream out(file_, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(kFirstPageOffset + int64_t{pageNo} * pageSize_ + int64_t{kKrxPageHeaderSize});
+    const std::string garbage(pageSize_ - kKrxPageHeaderSize, '\x5A');
+    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+
+  void ExpectRebuilt(TKrxDatabase& db, int64_t nextID = kRows + 3) {
     EXPECT_TRUE(db.Connected());
     EXPECT_FALSE(db.NeedsRepair());
     EXPECT_FALSE(std::filesystem::exists(KrxRebuildCopyName(file_)));
@@ -154,7 +176,7 @@ class DatabaseRepair : public ::testing::Test {
     // still refuses a duplicate.
     Exec(q, "insert into cqproduct(fmodel) values ('NEW')");
     EXPECT_EQ(Select(q, "select fitemid from cqproduct where fmodel = 'NEW'"),
-              (Rows{{std::to_string(kRows + 3)}}));
+              (Rows{{std::to_string(nextID)}}));
     EXPECT_THROW(Exec(q, "insert into cqproduct(fitemid, fmodel) values (1, 'DUP')"), EKrxException);
   }
 
@@ -336,6 +358,20 @@ TEST_F(DatabaseRepair, FailedConversionRaisesAndStaysDisconnected) {
   }
   EXPECT_FALSE(db.Connected());
   EXPECT_EQ(ReadAllBytes(file_), patched);
+}
+
+TEST_F(DatabaseRepair, TableWhoseMostUpdatedFileIsLostIsRebuiltFromItsPages) {
+  CreateAndFill();
+  DamageMostUpdated("cqproduct");
+  PatchHeader(kKrxFileStateCommitting);
+
+  TKrxDatabase db;
+  Configure(db, "LOST");
+  db.OnNeedRepair = [](TKrxDatabase&) { return true; };
+  db.OnMessage = [&](TKrxDatabase&, Kind, const std::string& text) { ADD_FAILURE() << text; };
+  db.Connect();
+  // The lost autoincrement value goes on after the largest stored one.
+  ExpectRebuilt(db, kRows + 1);
 }
 
 TEST_F(DatabaseRepair, EncryptedFileKeepsItsCipherAndPassword) {

@@ -4,6 +4,7 @@
 // it. Both sides go through the database and query components.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "../storage/SessionsTestChild.h"
@@ -88,6 +89,15 @@ void RunSecondProcessBesideOwner(const std::string& path, bool ownerWritesAfter)
       EXPECT_THROW(Exec(q, change), EKrxException) << "a read-only connection changed the file";
     }
     EXPECT_EQ(Scalar(q, "select count(*) from cqproduct"), "3");
+    // Nor may it replace the file by a rebuilt copy.
+    q.Close();
+    try {
+      db.Repair();
+      ADD_FAILURE() << "rebuilt a file another process holds";
+    } catch (const EKrxException& e) {
+      EXPECT_EQ(e.Message(), "Error - database file " + path + " is in use.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   }
 
   owner.Send('g');
