@@ -75,6 +75,8 @@ void TKrxDiskTableData::SetBlobStored(TKrxCursor& cursor, int fieldNo, TKrxBlobV
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   const TKrxFieldDef& f = fields_.Field(fieldNo);
   if (!f.IsBlob() || !blobs_) throw EKrxException(KrxError::CannotReadBlobFieldValue);
+  // Readers cut the value into blocks of the field's own size.
+  if (f.blobBlockSize == 0) throw EKrxException(KrxError::StreamBlockSizeZero);
   uint8_t* at = cursor.record.data() + f.memoryOffset;
   uint32_t handle = GetU32(at, kKrxBlobDiskSize);
   TKrxBlobCacheEntry* entry = blobs_->CacheEntry(handle);

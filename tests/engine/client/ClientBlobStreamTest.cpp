@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ClientTestMessage.h"
 #include "KrxBLOBStream.h"
 #include "KrxDatabase.h"
 #include "KrxException.h"
@@ -17,14 +18,7 @@
 namespace krx {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using test::MessageOf;
 
 std::string Pattern(size_t size, unsigned seed) {
   std::string bytes(size, '\0');

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientTestMessage.h"
 #include "KrxDatabase.h"
 #include "KrxEngineError.h"
 #include "KrxException.h"
@@ -18,14 +19,7 @@
 namespace krx {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using test::MessageOf;
 
 class ClientDataSetEdit : public ::testing::Test {
  protected:

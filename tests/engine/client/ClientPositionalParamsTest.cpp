@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientTestMessage.h"
 #include "KrxDatabase.h"
 #include "KrxException.h"
 #include "KrxQuery.h"
@@ -15,14 +16,7 @@
 namespace krx {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using test::MessageOf;
 
 TEST(ClientPositionalParams, QuestionMarksAreNumberedInTextOrder) {
   struct Case {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClientTestMessage.h"
 #include "KrxDatabase.h"
 #include "KrxEngineError.h"
 #include "KrxException.h"
@@ -21,14 +22,7 @@
 namespace krx {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using test::MessageOf;
 
 // One process's connection to the shared file and the table component on
 // cqitem, positioned on its first row.
