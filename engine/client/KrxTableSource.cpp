@@ -55,15 +55,13 @@ bool TKrxTableSource::ReadAt(const TKrxRecordID& position) {
   return table_->ReadRecord(cursor_, TKrxReadMode::Current) == kKrxRecordFound;
 }
 
+// Outside an edit the table cursor's record is the one just read.
 std::string TKrxTableSource::ReadBlob(const TKrxRecordID& position, int fieldNo) {
-  if (!ReadAt(position)) return {};
-  std::vector<uint8_t> bytes = table_->GetBlobData(cursor_, fieldNo);
-  return std::string(bytes.begin(), bytes.end());
+  return ReadAt(position) ? ReadEditBlob(fieldNo) : std::string();
 }
 
 TKrxStoredBlob TKrxTableSource::ReadStoredBlob(const TKrxRecordID& position, int fieldNo) {
-  if (!ReadAt(position)) return {};
-  return KrxStoredBlobOf(table_->Fields().Field(fieldNo), table_->GetBlobStored(cursor_, fieldNo));
+  return ReadAt(position) ? ReadEditStoredBlob(fieldNo) : TKrxStoredBlob();
 }
 
 int TKrxTableSource::BeginEdit(const uint8_t* shown, const TKrxRecordID& position, bool inTransaction) {
