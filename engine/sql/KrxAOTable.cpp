@@ -92,8 +92,10 @@ void TKrxAOTable::LoadBlobs(TKrxCursor& cursor) {
 
 void TKrxAOTable::TakeRow(TKrxCursor& cursor) {
   const TKrxFieldDefs& fields = table_->Fields();
-  for (int fieldNo : decodedFields_) KrxGetRecordField(fields, cursor.record.data(), fieldNo, scratch_[static_cast<size_t>(fieldNo)]);
-  for (int fieldNo : blobFields_) scratch_[static_cast<size_t>(fieldNo)].SetNull(fields[static_cast<size_t>(fieldNo)].storageType);
+  for (int fieldNo : decodedFields_)
+    KrxGetRecordField(fields, cursor.record.data(), fieldNo, scratch_[static_cast<size_t>(fieldNo)]);
+  for (int fieldNo : blobFields_)
+    scratch_[static_cast<size_t>(fieldNo)].SetNull(fields[static_cast<size_t>(fieldNo)].storageType);
   // BLOB values are read from their pages only for the rows kept, unless
   // the condition itself needs them.
   if (filtersReadBlobs_) LoadBlobs(cursor);

@@ -10,6 +10,12 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
+// A statement and the rows it must give.
+struct Case {
+  const char* sql;
+  Rows rows;
+};
+
 class QueryPipelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,14 +35,17 @@ class QueryPipelineTest : public ::testing::Test {
         "insert into picuslink(FParentID, FName) values(1,'甲公司');"
         "insert into picuslink(FParentID, FName, FHide) values(1,'丙公司',1)");
   }
+  void ExpectRows(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sql);
+      EXPECT_EQ(db.Rows(c.sql), c.rows);
+    }
+  }
   test::ExecDatabase db;
 };
 
 TEST_F(QueryPipelineTest, ColumnsReadInOnePlaceOnly) {
-  struct Case {
-    const char* sql;
-    Rows rows;
-  } cases[] = {
+  ExpectRows({
       // ORDER BY only, also under DISTINCT and through a derived table.
       {"select fbillno from cqsalebill where FEntryID = 1 order by FDate desc", {"XS4", "XS3", "XS2", "XS1"}},
       {"select distinct fzhidan from cqsalebill order by famount", {"李", "张", "王"}},
@@ -68,18 +77,11 @@ TEST_F(QueryPipelineTest, ColumnsReadInOnePlaceOnly) {
        {"3|1|XS3|2024-03-02|乙公司|王|电缆|5|2|10"}},
       {"select fcs from cqsalebill union select FName from picuslink order by 1",
        {"NULL", "丙公司", "华东", "甲公司", "乙公司"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(db.Rows(c.sql), c.rows);
-  }
+  });
 }
 
 TEST_F(QueryPipelineTest, GroupingStreams) {
-  struct Case {
-    const char* sql;
-    Rows rows;
-  } cases[] = {
+  ExpectRows({
       // Over no rows: no group, except the one row of aggregates without GROUP BY.
       {"select FB, count(*) from empty group by FB", {}},
       {"select count(*), max(FA), sum(FC), avg(FC), min(FB) from empty", {"0|NULL|NULL|NULL|NULL"}},
@@ -114,29 +116,19 @@ TEST_F(QueryPipelineTest, GroupingStreams) {
       // DISTINCT over a grouping, TOP over it.
       {"select distinct count(*) from cqsalebill group by fzhidan", {"1", "2"}},
       {"select top 1 fzhidan, count(*) from cqsalebill group by fzhidan order by 2 desc, 1", {"王|2"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(db.Rows(c.sql), c.rows);
-  }
+  });
 }
 
 TEST_F(QueryPipelineTest, HavingReadsPlainColumnAliases) {
-  struct Case {
-    const char* sql;
-    Rows rows;
-  } cases[] = {
+  ExpectRows({
       {"select fcs as c, sum(fqty) as q from cqsalebill group by fcs having c = '甲公司'", {"甲公司|3"}},
-      {"select fcs as c, count(*) from cqsalebill group by fcs having c like '%公司' and count(*) = 1", {"乙公司|1"}},
+      {"select fcs as c, count(*) from cqsalebill group by fcs having c like '%公司' and count(*) = 1",
+       {"乙公司|1"}},
       {"select a.fzhidan as w, max(a.famount) from cqsalebill a group by a.fzhidan having a.w <> '张' order by 1",
        {"李|NULL", "王|10"}},
       // The alias hides nothing that is not a column of the list.
       {"select fzhidan as fcs, count(*) from cqsalebill group by fzhidan having fcs = '王'", {"王|2"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(db.Rows(c.sql), c.rows);
-  }
+  });
   // Aliases of expressions are not columns of the input.
   EXPECT_EQ(db.Error("select fcs, sum(fqty) as q from cqsalebill group by fcs having q > 1"),
             "Having condition is not applicable #20244");
