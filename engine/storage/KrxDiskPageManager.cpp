@@ -709,6 +709,10 @@ void TKrxDiskPageManager::Commit(int32_t session, bool flush) {
   CheckOpen();
   if (session == -1) throw EKrxException(KrxError::InvalidSessionID);
   if (!HasChanges(session)) return;
+  // A read-only process can write neither the file nor, safely, a journal:
+  // a journal it left behind would block the writer's next commit and could
+  // later be played back over that writer's newer pages.
+  if (readOnly_) throw EKrxException(KrxError::DatabaseFileReadOnly, fileName_.c_str());
   LockHeader();
   try {
     uint8_t headerImage[kKrxMainHeaderSize] = {};

@@ -89,6 +89,7 @@ void RunSecondProcessBesideOwner(const std::string& path, bool ownerWritesAfter)
       EXPECT_THROW(Exec(q, change), EKrxException) << "a read-only connection changed the file";
     }
     EXPECT_EQ(Scalar(q, "select count(*) from cqproduct"), "3");
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << "a read-only commit left its journal";
     // Nor may it replace the file by a rebuilt copy.
     q.Close();
     try {
@@ -120,11 +121,9 @@ TEST(ReadOnlyFallback, SecondSingleUserProcessReadsButCannotWrite) {
   RunSecondProcessBesideOwner(dir.File("shared.krx"), false);
 }
 
-// Disabled until the page layer refuses a read-only commit before it writes
-// its journal: the read-only process's failed commit leaves
-// "<file>-journal" behind, and the owner's next commit then fails with
-// "Journal file ... already exists" (10637).
-TEST(ReadOnlyFallback, DISABLED_OwnerStillWritesAfterTheReadOnlyProcessTriedTo) {
+// The read-only process's failed changes leave nothing behind (no journal)
+// that would stop the owner's next commit or later undo it.
+TEST(ReadOnlyFallback, OwnerStillWritesAfterTheReadOnlyProcessTriedTo) {
   test::TempDir dir;
   RunSecondProcessBesideOwner(dir.File("shared.krx"), true);
 }
