@@ -1002,7 +1002,9 @@ TKrxExprNodePtr TKrxExpressionParser::Cast() {
   if (Cur().kind == tkLeftParen) {
     Next();
     if (Cur().kind != tkInteger) KrxRaiseToken(KrxError::IntegerExpected, kCodeCastSize, Found());
-    size = static_cast<int32_t>(std::strtol(Cur().text.c_str(), nullptr, 10));
+    const int64_t asked = KrxIntegerOf(Cur(), kCodeCastSize);
+    if (asked > std::numeric_limits<int32_t>::max()) KrxRaiseToken(KrxError::IntegerExpected, kCodeCastSize, Found());
+    size = static_cast<int32_t>(asked);
     Next();
     CloseParen();
   }

@@ -1,5 +1,7 @@
 #include "KrxParser.h"
 
+#include <charconv>
+
 #include "KrxParserErrors.h"
 #include "KrxSQLParams.h"
 
@@ -40,6 +42,14 @@ TKrxNestingGuard::TKrxNestingGuard(TKrxLexer& lexer) : lexer_(lexer) {
     --lexer_.Nesting();
     KrxRaiseToken(KrxError::NestedTooDeeply, 20611, lexer_.Current());
   }
+}
+
+int64_t KrxIntegerOf(const TToken& token, int32_t code) {
+  int64_t value = 0;
+  const char* end = token.text.data() + token.text.size();
+  auto [ptr, ec] = std::from_chars(token.text.data(), end, value);
+  if (ec != std::errc() || ptr != end) KrxRaiseToken(KrxError::IntegerExpected, code, token);
+  return value;
 }
 
 std::string KrxNameOf(const TToken& token) {

@@ -51,6 +51,10 @@ const TToken& KrxExpectNextKeyword(TKrxLexer& lexer, int16_t word, const char* e
 // Advances; the end of the command raises "Unexpected end ..." with `code`.
 const TToken& KrxNextOrEnd(TKrxLexer& lexer, int32_t code);
 
+// The value of an integer token; one beyond 64 bits raises "Integer
+// expected" with `code` (the lexer keeps any run of digits as one token).
+int64_t KrxIntegerOf(const TToken& token, int32_t code);
+
 // The current token as a name: a parameter gives its value as text, every
 // other kind its text.
 std::string KrxNameOf(const TToken& token);

@@ -201,14 +201,14 @@ void TKrxSQLSelect::Parse() {
 
 void TKrxSQLSelect::ParseTop() {
   constexpr TKrxKindSet kCountKinds{tkInteger, tkParameter};
-  auto number = [](const TToken& token) -> int64_t {
+  auto number = [](const TToken& token, int32_t code) -> int64_t {
     if (token.kind == tkParameter) return token.value ? token.value->AsInt64() : 0;
-    return std::stoll(token.text);
+    return KrxIntegerOf(token, code);
   };
-  topRowCount_ = number(KrxExpectNext(*lexer_, kCountKinds, KrxError::IntegerExpected, 30158));
+  topRowCount_ = number(KrxExpectNext(*lexer_, kCountKinds, KrxError::IntegerExpected, 30158), 30158);
   if (!Next()) KrxRaiseUnexpectedEnd(*lexer_, 30161);
   if (Current().kind == tkComma) {
-    topFirstRow_ = number(KrxExpectNext(*lexer_, kCountKinds, KrxError::IntegerExpected, 30159));
+    topFirstRow_ = number(KrxExpectNext(*lexer_, kCountKinds, KrxError::IntegerExpected, 30159), 30159);
     if (!Next()) KrxRaiseUnexpectedEnd(*lexer_, 30161);
   }
 }
