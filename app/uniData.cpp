@@ -1,5 +1,6 @@
 #include "uniData.h"
 
+#include "KrxDatabaseQuestions.h"
 #include "KrxPassDialog.h"
 #include "KrxWaitForm.h"
 #include "ShellPictures.h"
@@ -22,6 +23,7 @@ TfrmData::TfrmData(QObject* parent)
   KrxDB.SetMaxConnections(5000);
   velmor::KrxUsePassDialog(KrxDB);
   velmor::KrxUseWaitForm(KrxDB);  // long table operations show their progress
+  velmor::KrxUseDatabaseQuestions(KrxDB);  // repairing a file not closed correctly
   for (krx::TKrxQuery* query : {&KrxQ1, &KrxQ2, &KrxPRINT, &KrxLast, &KrxHINT}) {
     query->SetDatabaseName("QUOTE");
     query->SetReadOnly(false);
