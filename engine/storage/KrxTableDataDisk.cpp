@@ -1325,10 +1325,10 @@ std::vector<uint8_t> TKrxDiskTableData::GetBlobData(TKrxCursor& cursor, int fiel
   return out;
 }
 
-void TKrxDiskTableData::SetBlobData(TKrxCursor& cursor, int fieldNo, const uint8_t* data, size_t size) {
-  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+TKrxBlobCacheEntry& TKrxDiskTableData::ModifiedBlobEntry(TKrxCursor& cursor, int fieldNo) {
   const TKrxFieldDef& f = fields_.Field(fieldNo);
   if (!f.IsBlob() || !blobs_) throw EKrxException(KrxError::CannotReadBlobFieldValue);
+  // Readers cut the value into blocks of the field's own size.
   if (f.blobBlockSize == 0) throw EKrxException(KrxError::StreamBlockSizeZero);
   uint8_t* at = cursor.record.data() + f.memoryOffset;
   uint32_t handle = GetU32(at, kKrxBlobDiskSize);
@@ -1339,6 +1339,13 @@ void TKrxDiskTableData::SetBlobData(TKrxCursor& cursor, int fieldNo, const uint8
     PutU32(at, kKrxBlobDiskSize, handle);
   }
   entry->modified = true;
+  return *entry;
+}
+
+void TKrxDiskTableData::SetBlobData(TKrxCursor& cursor, int fieldNo, const uint8_t* data, size_t size) {
+  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  TKrxBlobCacheEntry* entry = &ModifiedBlobEntry(cursor, fieldNo);
+  const TKrxFieldDef& f = fields_.Field(fieldNo);
   entry->uncompressedSize = static_cast<int64_t>(size);
   entry->blockCount = 0;
   entry->stored.clear();

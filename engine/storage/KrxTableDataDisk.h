@@ -226,6 +226,9 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   bool IndexStep(TKrxCursor& cursor, bool forward, TKrxRecordID& id);
   bool Position(TKrxCursor& cursor, const TKrxRecordID& id, bool verifyPage = true);
   bool RecordAtPosition(TKrxCursor& cursor, double fraction, TKrxRecordID& id);
+  // The cache entry of a BLOB field of the cursor's record, made when
+  // missing and marked modified, for setting the field's value.
+  TKrxBlobCacheEntry& ModifiedBlobEntry(TKrxCursor& cursor, int fieldNo);
 
   TKrxDiskDatabaseData& db_;
   TKrxPageManager& pm_;

@@ -73,19 +73,7 @@ TKrxBlobValue TKrxDiskTableData::GetBlobStored(TKrxCursor& cursor, int fieldNo) 
 
 void TKrxDiskTableData::SetBlobStored(TKrxCursor& cursor, int fieldNo, TKrxBlobValue value) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
-  const TKrxFieldDef& f = fields_.Field(fieldNo);
-  if (!f.IsBlob() || !blobs_) throw EKrxException(KrxError::CannotReadBlobFieldValue);
-  // Readers cut the value into blocks of the field's own size.
-  if (f.blobBlockSize == 0) throw EKrxException(KrxError::StreamBlockSizeZero);
-  uint8_t* at = cursor.record.data() + f.memoryOffset;
-  uint32_t handle = GetU32(at, kKrxBlobDiskSize);
-  TKrxBlobCacheEntry* entry = blobs_->CacheEntry(handle);
-  if (!entry) {
-    handle = blobs_->NewCacheEntry();
-    entry = blobs_->CacheEntry(handle);
-    PutU32(at, kKrxBlobDiskSize, handle);
-  }
-  entry->modified = true;
+  TKrxBlobCacheEntry* entry = &ModifiedBlobEntry(cursor, fieldNo);
   entry->blockCount = value.uncompressedSize > 0 ? value.blockCount : 0;
   entry->uncompressedSize = value.uncompressedSize;
   entry->stored = value.uncompressedSize > 0 ? std::move(value.stored) : std::vector<uint8_t>();
