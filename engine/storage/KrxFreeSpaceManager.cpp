@@ -159,8 +159,11 @@ int32_t TKrxDatabaseFreeSpaceManager::FindFreeInEAM(int32_t eamIndex) {
 }
 
 int32_t TKrxDatabaseFreeSpaceManager::Extend() {
+  // Pages past the last used one may still carry their bits: a commit cut
+  // off after it took them leaves them marked while the header comes back
+  // from the journal. They are lost space until a repair; never hand them out.
   int32_t newPage = lastUsedPageNo_ + 1;
-  while (IsMapPage(newPage)) ++newPage;
+  while (IsMapPage(newPage) || IsPageUsed(newPage)) ++newPage;
   int32_t oldTotal = totalPageCount_;
   int32_t newTotal = oldTotal + GrowthStep();
   if (newTotal < newPage + 1) newTotal = newPage + 1;

@@ -2,6 +2,8 @@
 // release and the shrink rule, and the map page bytes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "KrxBytes.h"
@@ -192,6 +194,37 @@ TEST_F(StorageFreeSpaceFileTest, TrimCutsAfterTheLastUsedPage) {
   pm_.TrimFile();
   EXPECT_EQ(pm_.ReloadMainHeader().totalPageCount, 7);
   EXPECT_EQ(pm_.FileSize(), 380 + 7 * kPageSize);
+  EXPECT_EQ(Allocate(), 7);
+}
+
+}  // namespace
+}  // namespace krx
+
+namespace krx {
+namespace {
+
+// A commit cut off after it took new pages leaves their bits set while the
+// header, played back from the journal, names an earlier last used page.
+// Growing must step over those pages (lost space) rather than hand out one
+// of them again and fail with "already used".
+TEST_F(StorageFreeSpaceFileTest, GrowingStepsOverPagesACutCommitLeftMarked) {
+  for (int32_t expected : {2, 3, 4, 5}) ASSERT_EQ(Allocate(), expected);
+  pm_.Commit(0);
+  const std::string path = pm_.FileName();
+  pm_.CloseDatabaseFile();
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t last[4];
+    PutI32(last, 0, 3);  // the header as it was before pages 4 and 5
+    file.seekp(34);
+    file.write(reinterpret_cast<const char*>(last), 4);
+  }
+  bool multiUser = false, readOnly = false;
+  pm_.OpenDatabaseFile(path, {}, multiUser, false, readOnly);
+  ASSERT_EQ(pm_.MainHeader().lastUsedPageNo, 3);
+  EXPECT_TRUE(Used(4));
+  EXPECT_TRUE(Used(5));
+  EXPECT_EQ(Allocate(), 6);
   EXPECT_EQ(Allocate(), 7);
 }
 
