@@ -18,9 +18,12 @@
 #include "KrxLocale.h"
 #include "KrxQuery.h"
 #include "KrxTempDir.h"
+#include "KrxTestFiles.h"
 
 namespace krx {
 namespace {
+
+using test::ReadAllBytes;
 
 using Bytes = std::vector<uint8_t>;
 using Rows = std::vector<std::vector<std::string>>;
@@ -38,11 +41,6 @@ std::string MessageOf(const std::function<void()>& action) {
     return e.what();
   }
   return "no error";
-}
-
-Bytes ReadAllBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // Compared as unsigned bytes: national text has its high bit set.

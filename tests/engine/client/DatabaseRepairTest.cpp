@@ -21,9 +21,13 @@
 #include "KrxPage.h"
 #include "KrxQuery.h"
 #include "KrxTempDir.h"
+#include "KrxTestFiles.h"
 
 namespace krx {
 namespace {
+
+using test::ReadAllBytes;
+using test::WriteAllBytes;
 
 using Bytes = std::vector<uint8_t>;
 using Rows = std::vector<std::vector<std::string>>;
@@ -36,16 +40,6 @@ constexpr int64_t kFirstPageOffset = 380;
 constexpr int kRows = 300;
 
 const char kQuestion[] = "Database file was not correctly closed last time. Do you want to repair it?";
-
-Bytes ReadAllBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAllBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A note of several pages, different per row, so that BLOB pages are shared
 // and large ones both occur.

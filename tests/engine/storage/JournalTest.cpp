@@ -29,10 +29,14 @@
 #include "KrxException.h"
 #include "KrxJournal.h"
 #include "KrxTempDir.h"
+#include "KrxTestFiles.h"
 #include "KrxTxnStates.h"
 
 namespace krx {
 namespace {
+
+using test::ReadAllBytes;
+using test::WriteAllBytes;
 
 constexpr uint16_t kPageSize = 1024;
 constexpr uint16_t kExtentPages = 4;
@@ -194,16 +198,6 @@ int32_t ExpectSoundLedger(const std::string& path, int32_t rootPageNo, Model& mo
   return found.txn;
 }
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void PutFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Where a child process stops: at a commit step of its n-th transaction
 // (counted from 1), or, with stopAt.count 0, never by itself.
 struct StopAt {
@@ -327,7 +321,7 @@ TEST_F(JournalTest, JournalHoldsTheOldImagesBeforeTheFirstWriteAndGoesAtTheEnd) 
   Ledger ledger = ReadRoot(pm, rootPageNo_);
   RunTransaction(pm, rootPageNo_, 7, ledger);
   // Allocation takes page numbers at once: the file as the commit finds it.
-  std::vector<uint8_t> before = FileBytes(path_);
+  std::vector<uint8_t> before = ReadAllBytes(path_);
 
   std::vector<TKrxCommitStep> steps;
   bool checkedAtFirstWrite = false;
@@ -414,8 +408,8 @@ TEST_F(JournalTest, ReadOnlyOpenReadsThroughAHotJournalAndChangesNothing) {
   CommitUpTo(12);
   int32_t before = CommittedTxn();
   CrashNextCommitAt(TKrxCommitStep::DatabaseWritten, 3);
-  std::vector<uint8_t> fileBefore = FileBytes(path_);
-  std::vector<uint8_t> journalBefore = FileBytes(journal_);
+  std::vector<uint8_t> fileBefore = ReadAllBytes(path_);
+  std::vector<uint8_t> journalBefore = ReadAllBytes(journal_);
   {
     TKrxDiskPageManager pm;
     bool multiUser = false, readOnly = true;
@@ -430,8 +424,8 @@ TEST_F(JournalTest, ReadOnlyOpenReadsThroughAHotJournalAndChangesNothing) {
     }
     pm.CloseDatabaseFile();
   }
-  EXPECT_EQ(FileBytes(path_), fileBefore);
-  EXPECT_EQ(FileBytes(journal_), journalBefore);
+  EXPECT_EQ(ReadAllBytes(path_), fileBefore);
+  EXPECT_EQ(ReadAllBytes(journal_), journalBefore);
   // A writer then plays it back for good.
   EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), before);
 }
@@ -440,15 +434,15 @@ TEST_F(JournalTest, IncompleteJournalIsDeletedAndTheFileIsUntouched) {
   CommitUpTo(9);
   int32_t before = CommittedTxn();
   CrashNextCommitAt(TKrxCommitStep::JournalComplete, 1);  // closing record written, nothing else
-  std::vector<uint8_t> journal = FileBytes(journal_);
-  std::vector<uint8_t> file = FileBytes(path_);
+  std::vector<uint8_t> journal = ReadAllBytes(journal_);
+  std::vector<uint8_t> file = ReadAllBytes(path_);
   // Cut off anywhere: in the signature, the header, a page record, the
   // closing record.
   const size_t kLengths[] = {0, 5, 30, 130, 200, journal.size() / 2, journal.size() - 12, journal.size() - 1};
   for (size_t length : kLengths) {
-    PutFileBytes(journal_, std::vector<uint8_t>(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(length)));
+    WriteAllBytes(journal_, std::vector<uint8_t>(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(length)));
     EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), before) << "length " << length;
-    EXPECT_EQ(FileBytes(path_), file) << "length " << length;
+    EXPECT_EQ(ReadAllBytes(path_), file) << "length " << length;
   }
 }
 
@@ -457,18 +451,18 @@ TEST_F(JournalTest, DamagedJournalIsDroppedWhenNoPageWasWrittenAndRefusedOtherwi
   int32_t before = CommittedTxn();
   // Crashed after the journal was complete, before the first write.
   CrashNextCommitAt(TKrxCommitStep::JournalComplete, 1);
-  std::vector<uint8_t> journal = FileBytes(journal_);
+  std::vector<uint8_t> journal = ReadAllBytes(journal_);
   journal[200] ^= 0x40;  // inside the first page image
-  PutFileBytes(journal_, journal);
+  WriteAllBytes(journal_, journal);
   EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), before);
 
   // Crashed with pages written: a damaged journal cannot restore the file,
   // which is refused rather than opened half old, half new.
   CrashNextCommitAt(TKrxCommitStep::DatabaseWritten, 2);
-  journal = FileBytes(journal_);
+  journal = ReadAllBytes(journal_);
   journal[200] ^= 0x40;
-  PutFileBytes(journal_, journal);
-  std::vector<uint8_t> file = FileBytes(path_);
+  WriteAllBytes(journal_, journal);
+  std::vector<uint8_t> file = ReadAllBytes(path_);
   TKrxDiskPageManager pm;
   bool multiUser = false, readOnly = false;
   try {
@@ -480,18 +474,18 @@ TEST_F(JournalTest, DamagedJournalIsDroppedWhenNoPageWasWrittenAndRefusedOtherwi
     EXPECT_EQ(e.NativeError(), 10636);
   }
   EXPECT_FALSE(pm.IsOpen());
-  EXPECT_EQ(FileBytes(path_), file);
-  EXPECT_EQ(FileBytes(journal_), journal);
+  EXPECT_EQ(ReadAllBytes(path_), file);
+  EXPECT_EQ(ReadAllBytes(journal_), journal);
   // Mended, the journal plays back.
   journal[200] ^= 0x40;
-  PutFileBytes(journal_, journal);
+  WriteAllBytes(journal_, journal);
   EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), before);
 }
 
 TEST_F(JournalTest, JournalOfAnotherFileIsLeftAloneAndReported) {
   CommitUpTo(4);
   CrashNextCommitAt(TKrxCommitStep::DatabaseWritten, 1);
-  std::vector<uint8_t> ours = FileBytes(journal_);
+  std::vector<uint8_t> ours = ReadAllBytes(journal_);
   struct Case {
     const char* what;
     size_t offset;
@@ -506,7 +500,7 @@ TEST_F(JournalTest, JournalOfAnotherFileIsLeftAloneAndReported) {
       size_t crcAt = 40 + GetU16(head, 18);
       PutU32(head, crcAt, KrxCRC32(0, head, crcAt));
     }
-    PutFileBytes(journal_, other);
+    WriteAllBytes(journal_, other);
     TKrxDiskPageManager pm;
     bool multiUser = false, readOnly = false;
     try {
@@ -515,9 +509,9 @@ TEST_F(JournalTest, JournalOfAnotherFileIsLeftAloneAndReported) {
     } catch (const EKrxException& e) {
       EXPECT_EQ(e.Message(), "Journal file " + journal_ + " does not belong to database file " + path_) << c.what;
     }
-    EXPECT_EQ(FileBytes(journal_), other) << c.what;
+    EXPECT_EQ(ReadAllBytes(journal_), other) << c.what;
   }
-  PutFileBytes(journal_, ours);
+  WriteAllBytes(journal_, ours);
   EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), 4);
 }
 
@@ -619,9 +613,9 @@ void RunKilledStream(const std::string& path, int32_t rootPageNo, bool flush, in
       ASSERT_TRUE(run.exitCode == 0 || run.exitCode == kCrashedExit) << "round " << round << " exit " << run.exitCode;
       if (flush && run.exitCode == kCrashedExit && stopAt.step == TKrxCommitStep::JournalRecordWritten) {
         // Power lost before the journal was flushed: any tail of it is gone.
-        std::vector<uint8_t> journal = FileBytes(journalName);
+        std::vector<uint8_t> journal = ReadAllBytes(journalName);
         journal.resize(journal.empty() ? 0 : rng() % journal.size());
-        PutFileBytes(journalName, journal);
+        WriteAllBytes(journalName, journal);
       }
     }
     if (run.lastReported > committed) committed = run.lastReported;

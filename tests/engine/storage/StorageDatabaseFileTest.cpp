@@ -14,19 +14,13 @@
 #include "KrxDiskPageManager.h"
 #include "KrxException.h"
 #include "KrxTempDir.h"
+#include "KrxTestFiles.h"
 
 namespace krx {
 namespace {
 
-std::vector<uint8_t> ReadAllBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAllBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test::ReadAllBytes;
+using test::WriteAllBytes;
 
 void CreateEmptyDatabase(const std::string& path, int32_t maxConnections = 500) {
   auto data = TKrxDiskDatabaseData::Acquire(path);

@@ -11,14 +11,12 @@
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
 #include "KrxTempDir.h"
+#include "KrxTestFiles.h"
 
 namespace krx {
 namespace {
 
-std::vector<uint8_t> ReadAllBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadAllBytes;
 
 size_t PageAt(int32_t pageNo) { return 380 + static_cast<size_t>(pageNo) * 4096; }
 

@@ -17,20 +17,18 @@
 #include "KrxPage.h"
 #include "KrxTableDataDisk.h"
 #include "KrxTempDir.h"
+#include "KrxTestFiles.h"
 
 namespace krx {
 namespace {
+
+using test::ReadAllBytes;
 
 using A = TKrxAdvancedType;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kPageSize = 4096;
 constexpr int64_t kFirstPageOffset = 380;
-
-Bytes ReadAllBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 class TableRepairTest : public ::testing::Test {
  protected:
