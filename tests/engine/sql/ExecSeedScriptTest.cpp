@@ -2,25 +2,13 @@
 // and the windows' own statements then read what it wrote.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "ExecTestDatabase.h"
 
 namespace krx {
 namespace {
 
-std::string SeedScript() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../data/cpbill.sql";
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(ExecSeedScriptTest, SeedScriptBuildsTheDatabase) {
-  const std::string script = SeedScript();
+  const std::string script = test::ProgramSeedScript();
   ASSERT_FALSE(script.empty());
   test::ExecDatabase db;
   const int64_t inserted = db.Run(script);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,15 @@
 #include "KrxResultCursor.h"
 
 namespace krx::test {
+
+// The script that builds the program's initial database (UTF-8).
+inline std::string ProgramSeedScript() {
+  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../data/cpbill.sql";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class ExecDatabase {
  public:
