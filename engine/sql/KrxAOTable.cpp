@@ -22,6 +22,12 @@ struct AttachedCursor {
 
 }  // namespace
 
+TKrxAOTable::TKrxAOTable(std::unique_ptr<TKrxExecSession> ownSession, const std::string& tableName,
+                         const std::string& alias)
+    : TKrxAOTable(ownSession->Database(), tableName, alias) {
+  ownSession_ = std::move(ownSession);
+}
+
 TKrxAOTable::TKrxAOTable(TKrxDiskDatabaseData& database, const std::string& tableName, const std::string& alias)
     : tableName_(tableName), qualifier_(alias.empty() ? tableName : alias) {
   table_ = TKrxDiskTableData::OpenTable(database, tableName);
@@ -130,7 +136,8 @@ void TKrxAOTable::Stream(TKrxExecSession& session, IKrxRowConsumer& consumer) {
   Run(session);
 }
 
-void TKrxAOTable::Run(TKrxExecSession& session) {
+void TKrxAOTable::Run(TKrxExecSession& querySession) {
+  TKrxExecSession& session = ownSession_ ? *ownSession_ : querySession;
   recordIDs_.clear();
   // A condition that depends on no row decides for every row at once: the
   // field-list reads ("where 1=2") then cost no scan.

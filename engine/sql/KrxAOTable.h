@@ -25,12 +25,18 @@ class TKrxAOTable : public TKrxAO {
  public:
   // Opens the table ("Table '%s' not exists." when there is none).
   TKrxAOTable(TKrxDiskDatabaseData& database, const std::string& tableName, const std::string& alias);
+  // A table of another database file, read in that file's session, which
+  // the operator keeps open for as long as it lives.
+  TKrxAOTable(std::unique_ptr<TKrxExecSession> ownSession, const std::string& tableName, const std::string& alias);
   ~TKrxAOTable() override;
 
   bool IsTable() const override { return true; }
   const std::string& TableName() const { return tableName_; }
   const std::string& Qualifier() const { return qualifier_; }
   TKrxDiskTableData& Table() { return *table_; }
+  // The session of another database file the table lives in; none for a
+  // table of the query's own database.
+  TKrxExecSession* OwnSession() { return ownSession_.get(); }
   const std::vector<TKrxRecordID>& RecordIDs() const { return recordIDs_; }
   // Whether kept rows carry their BLOB values (default); a statement that
   // only needs the records (DELETE, an UPDATE whose values read no BLOB)
@@ -58,6 +64,9 @@ class TKrxAOTable : public TKrxAO {
   // Reads the row's BLOB values into the scratch row.
   void LoadBlobs(TKrxCursor& cursor);
 
+  // Declared first so that the table lets go of its file before the file's
+  // session ends.
+  std::unique_ptr<TKrxExecSession> ownSession_;
   std::string tableName_;
   std::string qualifier_;
   std::shared_ptr<TKrxDiskTableData> table_;

@@ -10,6 +10,7 @@
 #include "KrxDDLStatements.h"
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
+#include "KrxExecExternal.h"
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxParserErrors.h"
@@ -19,10 +20,12 @@ namespace krx {
 
 namespace {
 
-void CheckStoredTable(const TKrxTargetTable& table, bool queryInMemory) {
-  if (table.inMemory || queryInMemory) throw EKrxException(KrxError::InMemoryTablesUnavailable, table.tableName);
-  if (!table.databaseName.empty())
-    throw EKrxException(KrxError::InMemoryTablesUnavailable, table.databaseName + "." + table.tableName);
+// The session of the statement's table: the query's, or one over the
+// database file the statement names, held in `external` until it ends.
+TKrxExecSession& StoredTableSession(TKrxExecSession& session, const TKrxTargetTable& table, bool queryInMemory,
+                                    std::unique_ptr<TKrxExecSession>& external) {
+  return KrxTableSession(session, table.databaseName, table.password, table.tableName, table.inMemory || queryInMemory,
+                         external);
 }
 
 // Copies the settings a column definition gives onto a field.
@@ -197,8 +200,9 @@ void Restructure(TKrxExecSession& session, const std::string& name, TKrxFieldDef
 
 // ---- CREATE / DROP / TRUNCATE TABLE ----
 
-void TKrxDDLCreateTable::Execute(TKrxExecSession& session) {
-  CheckStoredTable(table_, inMemory_);
+void TKrxDDLCreateTable::Execute(TKrxExecSession& querySession) {
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   TKrxDiskDatabaseData& db = session.Database();
   if (TKrxDiskTableData::TableExists(db, table_.tableName)) {
     if (ifNotExists_) return;
@@ -218,8 +222,9 @@ void TKrxDDLCreateTable::Execute(TKrxExecSession& session) {
   }
 }
 
-void TKrxDDLDropTable::Execute(TKrxExecSession& session) {
-  CheckStoredTable(table_, inMemory_);
+void TKrxDDLDropTable::Execute(TKrxExecSession& querySession) {
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   TKrxDiskDatabaseData& db = session.Database();
   try {
     if (TKrxDiskTableData::TableExists(db, table_.tableName)) TKrxDiskTableData::DropTable(db, table_.tableName);
@@ -228,8 +233,9 @@ void TKrxDDLDropTable::Execute(TKrxExecSession& session) {
   }
 }
 
-void TKrxDDLTruncateTable::Execute(TKrxExecSession& session) {
-  CheckStoredTable(table_, inMemory_);
+void TKrxDDLTruncateTable::Execute(TKrxExecSession& querySession) {
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   try {
     TKrxDiskTableData::OpenTable(session.Database(), table_.tableName)->Empty(session.SessionID());
   } catch (const EKrxException& e) {
@@ -239,8 +245,9 @@ void TKrxDDLTruncateTable::Execute(TKrxExecSession& session) {
 
 // ---- ALTER / RENAME TABLE ----
 
-void TKrxDDLAlterTable::Execute(TKrxExecSession& session) {
-  CheckStoredTable(table_, inMemory_);
+void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   TKrxDiskDatabaseData& db = session.Database();
   const std::string& name = table_.tableName;
   try {
@@ -299,13 +306,15 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& session) {
 
 // ---- CREATE / DROP INDEX ----
 
-void TKrxDDLCreateIndex::Execute(TKrxExecSession& session) {
-  CheckStoredTable(table_, inMemory_);
+void TKrxDDLCreateIndex::Execute(TKrxExecSession& querySession) {
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   TKrxDiskTableData::OpenTable(session.Database(), table_.tableName)->AddIndex(session.SessionID(), IndexDefOf(index_));
 }
 
-void TKrxDDLDropIndex::Execute(TKrxExecSession& session) {
-  CheckStoredTable(table_, inMemory_);
+void TKrxDDLDropIndex::Execute(TKrxExecSession& querySession) {
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   TKrxDiskTableData::OpenTable(session.Database(), table_.tableName)->DropIndex(session.SessionID(), indexName_);
 }
 

@@ -104,7 +104,8 @@ std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildReference(const TKrxTableReferenc
     case trTable: {
       if (reference.inMemory) throw EKrxException(KrxError::InMemoryTablesUnavailable, reference.tableName);
       if (!reference.databaseName.empty())
-        throw EKrxException(KrxError::InMemoryTablesUnavailable, reference.databaseName + "." + reference.tableName);
+        return std::make_unique<TKrxAOTable>(session_.OpenExternal(reference.databaseName, reference.password),
+                                             reference.tableName, reference.alias);
       return std::make_unique<TKrxAOTable>(session_.Database(), reference.tableName, reference.alias);
     }
     case trSubquery: {

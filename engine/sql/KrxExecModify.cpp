@@ -9,6 +9,7 @@
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
 #include "KrxExecBuilder.h"
+#include "KrxExecExternal.h"
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxExpression.h"
@@ -88,13 +89,6 @@ class WriteBatch {
   bool done_ = false;
 };
 
-std::shared_ptr<TKrxDiskTableData> OpenTarget(TKrxExecSession& session, const TKrxTargetTable& target,
-                                              bool queryInMemory) {
-  if (target.inMemory || queryInMemory) throw EKrxException(KrxError::InMemoryTablesUnavailable, target.tableName);
-  if (!target.databaseName.empty())
-    throw EKrxException(KrxError::InMemoryTablesUnavailable, target.databaseName + "." + target.tableName);
-  return TKrxDiskTableData::OpenTable(session.Database(), target.tableName);
-}
 
 TKrxAOTable& RowsTable(TKrxAO& tree) {
   auto* table = dynamic_cast<TKrxAOTable*>(&tree);
@@ -124,11 +118,14 @@ void WithRetries(TKrxExecSession& session, F attempt) {
 
 void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   rowsAffected_ = 0;
-  TableWriter writer(OpenTarget(session, target_, false), session);
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& target =
+      KrxTableSession(session, target_.databaseName, target_.password, target_.tableName, target_.inMemory, external);
+  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target);
   TKrxDiskTableData& table = writer.Table();
   TKrxCursor& cursor = writer.Cursor();
   const TKrxFieldDefs& fields = table.Fields();
-  const TKrxValueFormat& format = session.ValueFormat();
+  const TKrxValueFormat& format = target.ValueFormat();
   TKrxExecRuntime runtime(session);
   TKrxQueryBuilder builder(session, &runtime);
 
@@ -150,7 +147,7 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
     tree->Execute(session);
     const std::vector<int> output = tree->OutputColumns();
     const std::vector<int> targets = targetsFor(output.size());
-    WriteBatch batch(session, writer);
+    WriteBatch batch(target, writer);
     int64_t posted = 0;
     for (const TKrxAORow& row : tree->Rows()) {
       table.PrepareNewRecord(cursor);
@@ -190,7 +187,9 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
     TKrxQueryBuilder builder(session, &runtime);
     std::unique_ptr<TKrxAO> tree = builder.BuildRows(*rowSelect_);
     TKrxAOTable& rows = RowsTable(*tree);
-    TableWriter writer(OpenTarget(session, target_, false), session);
+    // The rows of a table of another file are changed in that file's session.
+    TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
+    TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target);
     TKrxDiskTableData& table = writer.Table();
     const TKrxFieldDefs& fields = table.Fields();
 
@@ -216,7 +215,7 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
     const std::vector<TKrxRecordID>& ids = rows.RecordIDs();
     std::vector<TKrxAORow>& selected = rows.Rows();
     std::vector<TKrxVariant> values(targets.size() + rowTargets.size());
-    WriteBatch batch(session, writer);
+    WriteBatch batch(target, writer);
     int64_t posted = 0;
     for (size_t r = 0; r < ids.size(); ++r) {
       // The values are worked out from the row as selected, before any change.
@@ -236,9 +235,9 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
       }
       if (!writer.GoTo(ids[r])) continue;
       for (size_t i = 0; i < targets.size(); ++i)
-        KrxStoreColumnValue(table, writer.Cursor(), targets[i], values[i], session.ValueFormat());
+        KrxStoreColumnValue(table, writer.Cursor(), targets[i], values[i], target.ValueFormat());
       for (size_t i = 0; i < rowTargets.size(); ++i)
-        KrxStoreColumnValue(table, writer.Cursor(), rowTargets[i], values[targets.size() + i], session.ValueFormat());
+        KrxStoreColumnValue(table, writer.Cursor(), rowTargets[i], values[targets.size() + i], target.ValueFormat());
       table.UpdateRecord(writer.Cursor());
       ++posted;
     }
@@ -258,8 +257,9 @@ void TKrxSQLDelete::Execute(TKrxExecSession& session) {
   TKrxAOTable& rows = RowsTable(*tree);
   rows.SetKeepBlobValues(false);  // the records go, their values are not read
   tree->Execute(session);
-  TableWriter writer(TKrxDiskTableData::OpenTable(session.Database(), rows.TableName()), session);
-  WriteBatch batch(session, writer);
+  TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
+  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), rows.TableName()), target);
+  WriteBatch batch(target, writer);
   int64_t deleted = 0;
   for (const TKrxRecordID& id : rows.RecordIDs()) {
     if (!writer.GoTo(id)) continue;

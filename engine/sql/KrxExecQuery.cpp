@@ -6,6 +6,7 @@
 #include "KrxAO.h"
 #include "KrxException.h"
 #include "KrxExecBuilder.h"
+#include "KrxExecExternal.h"
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxSQLSelect.h"
@@ -18,11 +19,11 @@ TKrxSQLCursorCommand::~TKrxSQLCursorCommand() = default;
 
 std::unique_ptr<TKrxResultCursor> TKrxSQLCursorCommand::TakeResult() { return std::move(result_); }
 
-void TKrxSQLCursorCommand::WriteInto(TKrxExecSession& session) {
+void TKrxSQLCursorCommand::WriteInto(TKrxExecSession& querySession) {
   if (!into_.present || !result_) return;
-  if (into_.inMemory || inMemory_) throw EKrxException(KrxError::InMemoryTablesUnavailable, into_.tableName);
-  if (!into_.databaseName.empty())
-    throw EKrxException(KrxError::InMemoryTablesUnavailable, into_.databaseName + "." + into_.tableName);
+  std::unique_ptr<TKrxExecSession> external;
+  TKrxExecSession& session = KrxTableSession(querySession, into_.databaseName, std::string(), into_.tableName,
+                                             into_.inMemory || inMemory_, external);
   TKrxDiskDatabaseData& database = session.Database();
   TKrxTableDefinition definition;
   const TKrxFieldDefs& resultFields = result_->FieldDefs();

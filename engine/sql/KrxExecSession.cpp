@@ -1,10 +1,16 @@
 #include "KrxExecSession.h"
 
 #include "KrxDatabaseDataDisk.h"
+#include "KrxExecExternal.h"
 #include "KrxException.h"
 #include "KrxTableDataDisk.h"
 
 namespace krx {
+
+std::unique_ptr<TKrxExecSession> TKrxExecSession::OpenExternal(const std::string& fileName,
+                                                               const std::string& password) {
+  return std::make_unique<TKrxExternalExecSession>(fileName, password, ValueFormat());
+}
 
 void TKrxDirectExecSession::StartTransaction() {
   if (inTransaction_) throw EKrxException(KrxError::DatabaseAlreadyInTransaction);

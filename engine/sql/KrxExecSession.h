@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace krx {
@@ -33,6 +34,11 @@ class TKrxExecSession {
   virtual const TKrxValueFormat& ValueFormat() const = 0;
   // Whether results may be presented for editing.
   virtual bool RequestLive() const { return false; }
+  // A session over another database file that a statement names, with
+  // the statement's password; it lives until the statement ends. By
+  // default the file is opened directly, reading text values as this
+  // session does.
+  virtual std::unique_ptr<TKrxExecSession> OpenExternal(const std::string& fileName, const std::string& password);
 };
 
 class TKrxDirectExecSession : public TKrxExecSession {

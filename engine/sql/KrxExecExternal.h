@@ -1,0 +1,48 @@
+// Statements may name a table of another database file ("file".table, or
+// file.table): the table is reached through a session of its own over that
+// file, opened with the statement's password for the time of the statement.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "KrxExecSession.h"
+
+namespace krx {
+
+class TKrxDiskDatabaseData;
+
+// A session over a database file opened for one statement. Outside any
+// transaction: each change it makes commits when its statement's write
+// batch ends. The file is closed again when this process had not opened it.
+class TKrxExternalExecSession : public TKrxExecSession {
+ public:
+  TKrxExternalExecSession(const std::string& fileName, const std::string& password, TKrxValueFormat format);
+  ~TKrxExternalExecSession() override;
+  TKrxExternalExecSession(const TKrxExternalExecSession&) = delete;
+  TKrxExternalExecSession& operator=(const TKrxExternalExecSession&) = delete;
+
+  TKrxDiskDatabaseData& Database() override { return *database_; }
+  int32_t SessionID() const override { return session_; }
+  bool InTransaction() const override { return false; }
+  // SQL text starts and ends transactions in the query's own session only.
+  void StartTransaction() override;
+  void Commit(bool flush) override;
+  void Rollback() override;
+  const TKrxValueFormat& ValueFormat() const override { return format_; }
+
+ private:
+  std::shared_ptr<TKrxDiskDatabaseData> database_;
+  int32_t session_ = -1;
+  bool openedHere_ = false;
+  TKrxValueFormat format_;
+};
+
+// The session a statement's table lives in: the query's own when no
+// database file is named, else one over that file, kept in `external`
+// until the statement ends. In-memory tables are refused.
+TKrxExecSession& KrxTableSession(TKrxExecSession& session, const std::string& databaseName,
+                                 const std::string& password, const std::string& tableName, bool inMemory,
+                                 std::unique_ptr<TKrxExecSession>& external);
+
+}  // namespace krx
