@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 
 #include "KrxBTree.h"
 #include "KrxBTreePageIndex.h"
+#include "KrxBytes.h"
 #include "KrxDiskPageManager.h"
 #include "KrxException.h"
 #include "KrxFieldDef.h"
@@ -269,6 +271,79 @@ TEST_F(BTreeTest, PageIndexLooksForRoomOnlyInTheFirstAndLastLeaf) {
   EXPECT_FALSE(index.PriorPage(0, 1001, next, count));  // 1000 went at 0
   ASSERT_TRUE(index.PriorPage(0, 1003, next, count));
   EXPECT_EQ(next, 1002);
+}
+
+}  // namespace
+}  // namespace krx
+
+namespace krx {
+namespace {
+
+// A two-level INTEGER tree of three leaves damaged one way at a time: the
+// check names the page and entry where it found the fault.
+TEST_F(BTreeTest, CheckReportsDamagedPagesWithTheirMessages) {
+  fields_.Add("FID", A::Integer);
+  fields_.Layout();
+  TKrxRecordKeyRef keys(fields_, {{0, false, false, 20}});
+  const int32_t root = TKrxBTree::CreateRoot(pm_, 0, 5);
+  TKrxBTree tree(pm_, keys, root);
+  for (int i = 0; i < 600; ++i) InsertRecord(tree, keys, Record({TKrxVariant::FromInt32(i)}), {100, uint16_t(i)});
+  ASSERT_EQ(tree.Height(0), 2);
+  tree.Check(0);
+  pm_.Commit(0);
+
+  using namespace KrxBTreePage;
+  const int32_t firstLeaf = tree.FirstLeafPageNo(0);
+  const int32_t lastLeaf = tree.LastLeafPageNo(0);
+  const size_t childOfEntry1 = kHeaderSize + tree.NodeEntrySize() + keys.KeyLength();
+  struct Damage {
+    const char* what;
+    int32_t pageNo;
+    std::function<void(uint8_t*)> change;
+    std::string message;
+  };
+  const std::vector<Damage> damages = {
+      {"leaf link cut", firstLeaf, [](uint8_t* d) { PutI32(d, kNextPage, -1); },
+       "Index integrity violated. Invlaid leaf link. PageNo=" + std::to_string(firstLeaf) + " EntryNo=0"},
+      {"last leaf's back link wrong", lastLeaf, [&](uint8_t* d) { PutI32(d, kPrevPage, lastLeaf); },
+       "Index integrity violated. Invlaid leaf link. PageNo=" + std::to_string(lastLeaf) + " EntryNo=2"},
+      {"two node entries on one child", root, [&](uint8_t* d) { PutI32(d, childOfEntry1, firstLeaf); },
+       "Index integrity violated. Circular links. PageNo=" + std::to_string(root) + " EntryNo=1"},
+      {"node entry on no page", root, [&](uint8_t* d) { PutI32(d, childOfEntry1, -1); },
+       "Index integrity violated. PageNo=" + std::to_string(root) + " EntryNo=1"},
+      {"node entry back on the root", root, [&](uint8_t* d) { PutI32(d, childOfEntry1, root); },
+       "Index integrity violated. Circular links. PageNo=" + std::to_string(root) + " EntryNo=1"},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    TKrxPage* page = pm_.GetPage(0, damage.pageNo);
+    std::vector<uint8_t> saved(page->Data(), page->Data() + pm_.PageDataSize());
+    damage.change(page->Data());
+    page->MarkDirty();
+    pm_.ReleasePage(page);
+    std::string message;
+    try {
+      tree.Check(0);
+    } catch (const EKrxException& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, damage.message);
+    page = pm_.GetPage(0, damage.pageNo);
+    std::copy(saved.begin(), saved.end(), page->Data());
+    page->MarkDirty();
+    pm_.ReleasePage(page);
+    tree.Check(0);
+  }
+
+  // A leaf operation on a node page.
+  TKrxHeldPage held;
+  int count = 0;
+  try {
+    tree.LeafEntries(0, root, held, &count, nullptr, nullptr);
+    ADD_FAILURE() << "a node page was read as a leaf";
+  } catch (const EKrxException& e) {
+    EXPECT_EQ(e.Message(), "Internal index error");
+  }
 }
 
 }  // namespace

@@ -194,3 +194,50 @@ TEST(BlobTemporaryStream, MovesToAKrxFileBeyondOneMegabyteUnlessDisabled) {
 
 }  // namespace
 }  // namespace krx
+
+namespace krx {
+namespace {
+
+// Reference ID 255 names either layout: the 256th entry of a shared page
+// (a page size that holds that many) and a large BLOB referred to by 255
+// both read back their own values.
+TEST(BlobAmbiguousID, EntryID255IsReadWithEitherLayout) {
+  test::TempDir dir;
+  auto db = TKrxDiskDatabaseData::Acquire(dir.File("blob255.krx"));
+  db->CreateDatabase({}, 8, 16384, 4);
+  TKrxPageManager& pm = db->PageManager();
+  TKrxDiskBlobManager blobs(pm, -1);
+  blobs.Index().Create(0);
+  auto value = [](size_t size, uint8_t seed) {
+    TKrxBlobValue v;
+    v.stored.resize(size);
+    for (size_t i = 0; i < size; ++i) v.stored[i] = static_cast<uint8_t>(seed + i * 13);
+    v.uncompressedSize = static_cast<int64_t>(size);
+    return v;
+  };
+  std::vector<TKrxBlobRef> refs;
+  for (int i = 0; i < 257; ++i) refs.push_back(blobs.Write(0, value(3 + i % 5, static_cast<uint8_t>(i))));
+  ASSERT_EQ(refs[255].pageNo, refs[0].pageNo);
+  ASSERT_EQ(refs[255].entryID, 255);
+  EXPECT_EQ(blobs.Read(0, refs[255]).stored, value(3 + 255 % 5, 255).stored);
+  EXPECT_EQ(blobs.Read(0, refs[256]).stored, value(3 + 256 % 5, 0).stored);
+
+  const TKrxBlobValue big = value(3 * pm.PageDataSize() + 77, 9);
+  TKrxBlobRef large = blobs.Write(0, big);
+  ASSERT_EQ(large.entryID, kKrxLargeBlobID);
+  EXPECT_EQ(blobs.Read(0, {large.pageNo, 255}).stored, big.stored);
+  // An ID 255 that names nothing on a shared page is not read as anything.
+  blobs.Delete(0, refs[255]);
+  std::string message;
+  try {
+    blobs.Read(0, {refs[0].pageNo, 255});
+  } catch (const EKrxException& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message, "Cannot read BLOB field value");
+  db->Rollback(0);
+  db->Close();
+}
+
+}  // namespace
+}  // namespace krx
