@@ -79,6 +79,17 @@ TEST_F(ExecExternalDatabaseTest, PasswordOpensAnEncryptedFile) {
   EXPECT_FALSE(TKrxDiskDatabaseData::IsOpenInProcess(secret));
 }
 
+// A table name given by a parameter whose text starts with a quote names
+// the file in the quotes and the table after the character that follows.
+TEST_F(ExecExternalDatabaseTest, ParameterNamesFileAndTable) {
+  db.Run("create table " + In(other, "t") + "(a integer); insert into " + In(other, "t") + " values(5)");
+  db.Params().Add("T").SetValue(TKrxVariant::FromString("\"" + other + "\".t"));
+  EXPECT_EQ(db.Rows("select a from :T"), (Rows{"5"}));
+  db.Params().Clear();
+  db.Params().Add("T").SetValue(TKrxVariant::FromString("t"));
+  EXPECT_EQ(db.Rows("select a from :T"), (Rows{"100"}));
+}
+
 TEST_F(ExecExternalDatabaseTest, FailuresNameTheirCause) {
   EXPECT_EQ(db.Error("select * from " + In(other, "nothing")), "Table 'nothing' not exists. #21143");
   EXPECT_FALSE(TKrxDiskDatabaseData::IsOpenInProcess(other));
