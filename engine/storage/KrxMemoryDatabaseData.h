@@ -1,20 +1,24 @@
 // The in-memory database "MEMORY": tables whose pages live only in memory
-// and can be written to a stream and read back.
+// and can be written to a stream and read back; a table's records are kept
+// in a memory stream.
 #pragma once
 
 #include <memory>
 
-#include "KrxDatabaseData.h"
 #include "KrxMemoryPageManager.h"
+#include "KrxStreamDatabaseData.h"
 
 namespace krx {
 
-class TKrxMemoryDatabaseData : public TKrxDatabaseData {
+class TKrxMemoryDatabaseData : public TKrxStreamDatabaseData {
  public:
-  TKrxMemoryDatabaseData() : TKrxDatabaseData("MEMORY"), pageManager_(std::make_unique<TKrxMemoryPageManager>()) {}
+  TKrxMemoryDatabaseData()
+      : TKrxStreamDatabaseData("MEMORY"), pageManager_(std::make_unique<TKrxMemoryPageManager>()) {}
+  ~TKrxMemoryDatabaseData() override { DropAllTables(); }
 
   TKrxPageManager& PageManager() override { return *pageManager_; }
   TKrxMemoryPageManager& MemoryPageManager() { return *pageManager_; }
+  std::unique_ptr<TKrxStream> NewRecordStream() override { return std::make_unique<TKrxMemoryStream>(); }
   void Commit(int32_t session, bool /*flush*/) override {
     std::lock_guard<std::recursive_mutex> guard(CriticalSection());
     pageManager_->Commit(session);

@@ -83,4 +83,20 @@ class TKrxRecordKeyRef : public TKrxBTreeKeyRef {
   mutable std::vector<uint8_t> entryFull_;
 };
 
+// Compares only the leading columns of record keys (lookups by a prefix of
+// the key values).
+class TKrxRecordKeyPrefixRef : public TKrxBTreeKeyRef {
+ public:
+  TKrxRecordKeyPrefixRef(const TKrxRecordKeyRef& base, size_t parts) : base_(base), parts_(parts) {}
+  size_t KeyLength() const override { return base_.KeyLength(); }
+  size_t RefLength() const override { return base_.RefLength(); }
+  int CompareStored(const uint8_t* a, const uint8_t* b) const override { return base_.CompareStoredPrefix(a, b, parts_); }
+  bool NeedsTie(const TKrxBTreeSearch&) const override { return false; }
+  int CompareTie(const TKrxBTreeSearch&, const uint8_t*, const uint8_t*) const override { return 0; }
+
+ private:
+  const TKrxRecordKeyRef& base_;
+  size_t parts_;
+};
+
 }  // namespace krx

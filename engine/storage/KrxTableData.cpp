@@ -54,6 +54,20 @@ void TKrxTableData::PrepareNewRecord(TKrxCursor& cursor) {
   }
 }
 
+bool TKrxTableData::LocateByCondition(TKrxCursor& cursor, const std::function<bool(const TKrxCursor&)>& condition) {
+  const TKrxRecordID savedID = cursor.recordID;
+  const TKrxCursorPosition savedPosition = cursor.position;
+  for (int r = ReadRecord(cursor, TKrxReadMode::First); r == kKrxRecordFound; r = ReadRecord(cursor, TKrxReadMode::Next))
+    if (condition(cursor)) return true;
+  cursor.recordID = savedID;
+  cursor.position = savedPosition;
+  if (savedPosition == TKrxCursorPosition::OnRecord && ReadRecord(cursor, TKrxReadMode::Current) != kKrxRecordFound) {
+    cursor.position = TKrxCursorPosition::BeforeFirst;
+    cursor.recordID = {};
+  }
+  return false;
+}
+
 TKrxVariant TKrxTableData::GetField(const TKrxCursor& cursor, int fieldNo) const {
   return KrxGetRecordField(fields_, cursor.record.data(), fieldNo);
 }

@@ -1,10 +1,13 @@
 // A table's data object: the definition (fields, indexes, constraints) with
 // the autoincrement values, defaults and constraint checks that every store
 // shares, and the operations the stores implement (slots of the table data
-// object). TKrxDiskTableData keeps a table in the database file.
+// object). TKrxDiskTableData keeps a table in the database file,
+// TKrxMemoryTableData and TKrxTemporaryTableData in the databases "MEMORY"
+// and "TEMP".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +59,10 @@ class TKrxTableData {
   virtual void DeleteRecord(TKrxCursor& cursor) = 0;
   virtual int ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) = 0;
   virtual int64_t RecordCount(TKrxCursor& cursor) = 0;
+  // Slot 22: positions the cursor on the first record, in its active
+  // order, for which the condition holds; false when none, the cursor then
+  // back where it was.
+  bool LocateByCondition(TKrxCursor& cursor, const std::function<bool(const TKrxCursor&)>& condition);
   virtual void Commit(int32_t session, bool inTransaction) = 0;
   virtual void Rollback(int32_t session, bool inTransaction) = 0;
 

@@ -101,24 +101,6 @@ class TablesLock {
   TKrxDiskPageManager& pm_;
 };
 
-// Compares only the leading columns of record keys (lookups by a prefix of
-// the key values).
-class PrefixKeyRef : public TKrxBTreeKeyRef {
- public:
-  PrefixKeyRef(const TKrxRecordKeyRef& base, size_t parts) : base_(base), parts_(parts) {}
-  size_t KeyLength() const override { return base_.KeyLength(); }
-  size_t RefLength() const override { return base_.RefLength(); }
-  int CompareStored(const uint8_t* a, const uint8_t* b) const override {
-    return base_.CompareStoredPrefix(a, b, parts_);
-  }
-  bool NeedsTie(const TKrxBTreeSearch&) const override { return false; }
-  int CompareTie(const TKrxBTreeSearch&, const uint8_t*, const uint8_t*) const override { return 0; }
-
- private:
-  const TKrxRecordKeyRef& base_;
-  size_t parts_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -1024,7 +1006,7 @@ bool TKrxDiskTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVa
   if (parts == 0) throw EKrxException(KrxError::IndexInvalidParams);
   std::vector<uint8_t> key(index.keys->KeyLength()), full(index.keys->FullKeyLength());
   index.keys->BuildKeyFromValues(values, key.data(), full.data());
-  PrefixKeyRef prefix(*index.keys, parts);
+  TKrxRecordKeyPrefixRef prefix(*index.keys, parts);
   TKrxBTree lookup(pm_, prefix, index.tree->RootPageNo());
   TKrxKeyPath path;
   if (!lookup.Find(cursor.session, {key.data(), nullptr, nullptr}, TKrxFindMode::First, path)) return false;

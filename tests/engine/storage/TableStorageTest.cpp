@@ -558,3 +558,33 @@ TEST_F(TableStorageTest, ApproximatePositionsFollowTheOrderWithoutCounting) {
 
 }  // namespace
 }  // namespace krx
+
+namespace krx {
+namespace {
+
+// Locating by a condition walks the cursor's order from the first record;
+// when nothing matches the cursor stays on its record.
+TEST_F(TableStorageTest, LocateByConditionFollowsTheActiveOrder) {
+  TKrxTableDefinition def;
+  def.fields.Add("FID", A::Integer);
+  def.indexes.push_back(KrxIndexDefFromLists("BYID", "FID", "DESC", "", false, false));
+  TKrxDiskTableData::CreateTable(*db_, "T", def);
+  TKrxCursor c;
+  auto t = Open("T", c);
+  for (int i = 0; i < 10; ++i) Insert(*t, c, {TKrxVariant::FromInt32(i)});
+  auto odd = [&](const TKrxCursor& at) { return t->GetField(at, 0).AsInt32() % 2 == 1; };
+  ASSERT_TRUE(t->LocateByCondition(c, odd));
+  EXPECT_EQ(t->GetField(c, 0).AsInt32(), 1);
+  t->SetActiveIndex(c, "BYID");
+  ASSERT_TRUE(t->LocateByCondition(c, odd));
+  EXPECT_EQ(t->GetField(c, 0).AsInt32(), 9);
+  t->GoToRecordNumber(c, 4);
+  EXPECT_FALSE(t->LocateByCondition(c, [&](const TKrxCursor& at) { return t->GetField(at, 0).AsInt32() > 9; }));
+  EXPECT_EQ(c.position, TKrxCursorPosition::OnRecord);
+  EXPECT_EQ(t->GetField(c, 0).AsInt32(), 6);
+  EXPECT_EQ(t->GetRecordNumber(c), 4);
+  t->Detach(c);
+}
+
+}  // namespace
+}  // namespace krx
