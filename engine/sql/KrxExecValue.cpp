@@ -68,7 +68,11 @@ bool KrxParseLocalDate(std::string_view text, std::string_view shortDateFormat, 
   size_t pos = 0;
   for (int i = 0; i < 3; ++i) {
     if (i > 0) {
-      if (pos >= text.size() || std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == ' ') return false;
+      // A colon separates a time's parts: "07:05:09" is no date of year 7.
+      const char separator = pos < text.size() ? text[pos] : '\0';
+      if (separator == '\0' || std::isdigit(static_cast<unsigned char>(separator)) || separator == ' ' ||
+          separator == ':')
+        return false;
       ++pos;
     }
     if (!ReadNumber(text, pos, parts[i], order[i] == 'y' ? 4 : 2)) return false;

@@ -210,5 +210,22 @@ TEST_F(ClientSqlRun, TextValuesAreReadWithTheProcessDateFormat) {
   EXPECT_EQ(Rows("select fdate from t"), (Table{{"2026/4/3"}}));
 }
 
+TEST_F(ClientSqlRun, TimeAndDateTimeTextsKeepTheirTimes) {
+  // A time whose parts would also read as a date (year 7, month 5, day 9)
+  // is a time all the same, in every statement that stores text.
+  Exec("create table t(n integer, ftime time, fstamp timestamp)");
+  Exec("insert into t values (1, '07:05:09', '2024/3/5 07:05:09');"
+       "insert into t values (2, '17:05:09', '2024/3/5');"
+       "insert into t values (3, '23:59:59', '2024/3/5 00:00:01');"
+       "insert into t values (4, '12:31', null)");
+  EXPECT_EQ(Rows("select n, ftime, fstamp from t order by n"),
+            (Table{{"1", "07:05:09", "2024/3/5 07:05:09"},
+                   {"2", "17:05:09", "2024/3/5"},
+                   {"3", "23:59:59", "2024/3/5 00:00:01"},
+                   {"4", "12:31:00", ""}}));
+  EXPECT_EQ(Exec("update t set ftime = '08:09:10' where n = 2"), 1);
+  EXPECT_EQ(Rows("select ftime from t where n = 2"), (Table{{"08:09:10"}}));
+}
+
 }  // namespace
 }  // namespace krx
