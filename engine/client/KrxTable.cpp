@@ -10,6 +10,33 @@
 
 namespace krx {
 
+namespace {
+
+std::vector<std::string> SplitFieldNames(std::string_view names) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t end = names.find(';', start);
+    if (end == std::string_view::npos) end = names.size();
+    std::string_view part = names.substr(start, end - start);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    if (!part.empty()) out.emplace_back(part);
+    start = end + 1;
+  }
+  return out;
+}
+
+// Index names and column names go between the national code page of the
+// engine and the UTF-8 of the callers.
+TKrxIndexDef IndexDefConverted(TKrxIndexDef def, std::string (*convert)(std::string_view)) {
+  def.name = convert(def.name);
+  for (TKrxIndexColumnDef& column : def.columns) column.fieldName = convert(column.fieldName);
+  return def;
+}
+
+}  // namespace
+
 TKrxTable::TKrxTable(std::string name) : TKrxDataSet(std::move(name)) {}
 
 TKrxTable::~TKrxTable() {
@@ -27,11 +54,53 @@ void TKrxTable::SetTableName(std::string name) {
 void TKrxTable::SetIndexName(std::string name) {
   CheckInactive();
   indexName_ = std::move(name);
+  if (!indexName_.empty()) indexFieldNames_.clear();
+}
+
+void TKrxTable::SetIndexFieldNames(std::string names) {
+  CheckInactive();
+  indexFieldNames_ = std::move(names);
+  if (!indexFieldNames_.empty()) indexName_.clear();
 }
 
 TKrxDiskDatabaseData& TKrxTable::DatabaseData() {
   TKrxDatabase& database = AcquireDatabase();
   return database.LocalSession().Data();
+}
+
+template <typename Operation>
+void TKrxTable::WithDatabase(Operation&& operation) {
+  // An open table holds its database already; a closed one resolves it for
+  // the operation only.
+  const bool held = Active();
+  TKrxDatabase& database = AcquireDatabase();
+  try {
+    TKrxDiskDatabaseData& data = database.LocalSession().Data();
+    const std::string gbName = KrxUtf8ToGb(tableName_);
+    operation(database, data, gbName, TKrxDiskTableData::TableExists(data, gbName));
+  } catch (...) {
+    if (!held) ReleaseDatabase();
+    throw;
+  }
+  if (!held) ReleaseDatabase();
+}
+
+std::string TKrxTable::ChosenIndex(const TKrxDiskTableData& table) const {
+  if (!indexName_.empty()) {
+    std::string name = KrxUtf8ToGb(indexName_);
+    if (table.IndexNoByName(name) < 0) throw EKrxException(KrxError::CannotFindIndex, indexName_);
+    return name;
+  }
+  if (indexFieldNames_.empty()) return {};
+  std::vector<std::string> fields = SplitFieldNames(indexFieldNames_);
+  for (std::string& field : fields) field = KrxUtf8ToGb(field);
+  for (const TKrxIndexDef& def : table.IndexDefs()) {
+    if (def.temporary || def.columns.size() < fields.size()) continue;
+    bool leads = true;
+    for (size_t i = 0; i < fields.size() && leads; ++i) leads = KrxSameName(def.columns[i].fieldName, fields[i]);
+    if (leads) return def.name;
+  }
+  throw EKrxException(KrxError::NoIndexForFields, indexFieldNames_);
 }
 
 std::unique_ptr<TKrxLocalCursor> TKrxTable::CreateCursor() {
@@ -41,81 +110,105 @@ std::unique_ptr<TKrxLocalCursor> TKrxTable::CreateCursor() {
   if (!TKrxDiskTableData::TableExists(data, gbName)) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
   auto source = std::make_unique<TKrxTableSource>(TKrxDiskTableData::OpenTable(data, gbName),
                                                   database.LocalSession().SessionNumber(), database.InTransaction());
-  if (!indexName_.empty()) {
-    if (source->Table().IndexNoByName(KrxUtf8ToGb(indexName_)) < 0) {
-      throw EKrxException(KrxError::CannotFindIndex, indexName_);
-    }
-    source->Table().SetActiveIndex(source->TableCursor(), KrxUtf8ToGb(indexName_));
-  }
+  std::string index = ChosenIndex(source->Table());
+  if (!index.empty()) source->Table().SetActiveIndex(source->TableCursor(), index);
   source_ = source.get();
   return std::make_unique<TKrxLocalCursor>(tableName_, std::move(source));
+}
+
+TKrxFieldDefs TKrxTable::FieldDefinitions() {
+  TKrxFieldDefs fields;
+  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+    if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+    fields = TKrxDiskTableData::OpenTable(data, name)->Fields();
+  });
+  for (size_t i = 0; i < fields.Count(); ++i) fields[i].name = KrxGbToUtf8(fields[i].name);
+  return fields;
+}
+
+std::vector<TKrxIndexDef> TKrxTable::IndexDefinitions() {
+  std::vector<TKrxIndexDef> indexes;
+  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+    if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+    auto table = TKrxDiskTableData::OpenTable(data, name);
+    for (const TKrxIndexDef& def : table->IndexDefs()) {
+      if (!def.temporary) indexes.push_back(IndexDefConverted(def, KrxGbToUtf8));
+    }
+  });
+  return indexes;
 }
 
 void TKrxTable::CreateTable(TKrxTableDefinition definition) {
   CheckInactive();
   for (size_t i = 0; i < definition.fields.Count(); ++i) definition.fields[i].name = KrxUtf8ToGb(definition.fields[i].name);
-  TKrxDiskDatabaseData& data = DatabaseData();
-  try {
-    TKrxDiskTableData::CreateTable(data, KrxUtf8ToGb(tableName_), definition);
-  } catch (...) {
-    ReleaseDatabase();
-    throw;
-  }
-  ReleaseDatabase();
+  for (TKrxIndexDef& index : definition.indexes) index = IndexDefConverted(std::move(index), KrxUtf8ToGb);
+  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool) {
+    TKrxDiskTableData::CreateTable(data, name, definition);
+  });
 }
 
 void TKrxTable::DeleteTable() {
   CheckInactive();
-  TKrxDiskDatabaseData& data = DatabaseData();
-  try {
-    TKrxDiskTableData::DropTable(data, KrxUtf8ToGb(tableName_));
-  } catch (...) {
-    ReleaseDatabase();
-    throw;
-  }
-  ReleaseDatabase();
+  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+    if (!found) throw EKrxException(KrxError::DeleteTableNotFound, tableName_);
+    TKrxDiskTableData::DropTable(data, name);
+  });
 }
 
 void TKrxTable::EmptyTable() {
   CheckInactive();
-  TKrxDatabase& database = AcquireDatabase();
-  try {
-    TKrxDiskDatabaseData& data = database.LocalSession().Data();
+  WithDatabase([&](TKrxDatabase& database, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+    if (!found) throw EKrxException(KrxError::EmptyTableNotFound, tableName_);
     int32_t session = database.LocalSession().SessionNumber();
-    auto table = TKrxDiskTableData::OpenTable(data, KrxUtf8ToGb(tableName_));
+    auto table = TKrxDiskTableData::OpenTable(data, name);
     table->Empty(session);
     table->Commit(session, database.InTransaction());
-  } catch (...) {
-    ReleaseDatabase();
-    throw;
-  }
-  ReleaseDatabase();
+  });
 }
 
 void TKrxTable::RenameTable(const std::string& newName) {
   CheckInactive();
-  TKrxDiskDatabaseData& data = DatabaseData();
-  try {
-    TKrxDiskTableData::RenameTable(data, KrxUtf8ToGb(tableName_), KrxUtf8ToGb(newName));
-  } catch (...) {
-    ReleaseDatabase();
-    throw;
-  }
-  ReleaseDatabase();
+  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+    if (!found) throw EKrxException(KrxError::RenameTableNotFound, tableName_);
+    const std::string gbNewName = KrxUtf8ToGb(newName);
+    if (KrxSameName(name, gbNewName)) throw EKrxException(KrxError::RenameTableIntoItself, tableName_);
+    if (TKrxDiskTableData::TableExists(data, gbNewName)) throw EKrxException(KrxError::RenameTableExists, newName);
+    TKrxDiskTableData::RenameTable(data, name, gbNewName);
+  });
   tableName_ = newName;
 }
 
 bool TKrxTable::Exists() {
   bool exists = false;
-  TKrxDiskDatabaseData& data = DatabaseData();
-  try {
-    exists = TKrxDiskTableData::TableExists(data, KrxUtf8ToGb(tableName_));
-  } catch (...) {
-    ReleaseDatabase();
-    throw;
-  }
-  if (!Active()) ReleaseDatabase();
+  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData&, const std::string&, bool found) { exists = found; });
   return exists;
+}
+
+void TKrxTable::AddIndex(TKrxIndexDef definition) {
+  CheckInactive();
+  const std::string shownName = definition.name;
+  definition = IndexDefConverted(std::move(definition), KrxUtf8ToGb);
+  definition.temporary = false;
+  WithDatabase([&](TKrxDatabase& database, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+    if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+    auto table = TKrxDiskTableData::OpenTable(data, name);
+    if (table->IndexNoByName(definition.name) >= 0) throw EKrxException(KrxError::AddIndexExists, shownName);
+    table->AddIndex(database.LocalSession().SessionNumber(), definition);
+  });
+}
+
+void TKrxTable::DeleteIndex(const std::string& indexName) {
+  CheckInactive();
+  WithDatabase([&](TKrxDatabase& database, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+    if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+    auto table = TKrxDiskTableData::OpenTable(data, name);
+    const std::string gbIndex = KrxUtf8ToGb(indexName);
+    const int indexNo = table->IndexNoByName(gbIndex);
+    if (indexNo < 0 || table->IndexDefs()[static_cast<size_t>(indexNo)].temporary) {
+      throw EKrxException(KrxError::DeleteIndexNotFound, indexName);
+    }
+    table->DropIndex(database.LocalSession().SessionNumber(), gbIndex);
+  });
 }
 
 void TKrxTable::AppendRecord(const std::vector<TKrxVariant>& values) {

@@ -1,5 +1,7 @@
-// The table component: a dataset over one stored table by name, and the
-// table operations (create, delete, empty, rename, append a record).
+// The table component: a dataset over one stored table by name, in the
+// order of an index chosen by name or by its fields, and the table
+// operations (create, delete, empty, rename, add and delete an index,
+// append a record).
 #pragma once
 
 #include <string>
@@ -7,10 +9,12 @@
 
 #include "KrxDataSet.h"
 #include "KrxDatabaseDataDisk.h"
+#include "KrxIndexDef.h"
 #include "KrxTableData.h"
 
 namespace krx {
 
+class TKrxDiskTableData;
 class TKrxTableSource;
 
 class TKrxTable : public TKrxDataSet {
@@ -22,14 +26,33 @@ class TKrxTable : public TKrxDataSet {
   const std::string& TableName() const { return tableName_; }
   void SetTableName(std::string name);
   const std::string& IndexName() const { return indexName_; }
+  // Setting one clears IndexFieldNames.
   void SetIndexName(std::string name);
+  // The fields of the index to read in, separated by ';' (any case): the
+  // first index whose leading columns are these fields ("No index for
+  // fields '%s'" at opening when none is). Setting it clears IndexName.
+  const std::string& IndexFieldNames() const { return indexFieldNames_; }
+  void SetIndexFieldNames(std::string names);
 
-  // Field names of the definition are UTF-8 here.
+  // The stored definitions, names in UTF-8; the table need not be open.
+  TKrxFieldDefs FieldDefinitions();
+  std::vector<TKrxIndexDef> IndexDefinitions();
+
+  // Names in the definitions (fields, indexes and their columns) are UTF-8.
   void CreateTable(TKrxTableDefinition definition);
+  // "Table '%s' not found" (20132).
   void DeleteTable();
+  // "Table '%s' not found" (20133).
   void EmptyTable();
+  // "Table '%s' not found" (20134), "Table %s already exists" (30451),
+  // "Cannot rename table '%s' into itself" (30452).
   void RenameTable(const std::string& newName);
   bool Exists();
+  // Builds an index over the stored records ("Cannot create index '%s'.
+  // Index already exists") or drops one ("Cannot delete index '%s'. Index
+  // not found"); both need the table closed.
+  void AddIndex(TKrxIndexDef definition);
+  void DeleteIndex(const std::string& name);
 
   // Appends a record with the values in field order (missing and NULL ones
   // take the defaults; BLOB and memo values are stored too), commits it
@@ -41,9 +64,17 @@ class TKrxTable : public TKrxDataSet {
 
  private:
   TKrxDiskDatabaseData& DatabaseData();
+  // Runs a table operation on the stored table with the database resolved
+  // for its length; "found" is false when the table does not exist.
+  template <typename Operation>
+  void WithDatabase(Operation&& operation);
+  // The index named by IndexName or IndexFieldNames (in the national code
+  // page); empty for the physical order.
+  std::string ChosenIndex(const TKrxDiskTableData& table) const;
   TKrxTableSource* source_ = nullptr;
   std::string tableName_;
   std::string indexName_;
+  std::string indexFieldNames_;
 };
 
 }  // namespace krx

@@ -66,5 +66,119 @@ TEST(ClientTable, CreateAppendReadRenameEmptyDelete) {
   EXPECT_FALSE(table.Active());
 }
 
+class ClientTableOperations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.SetDatabaseName("TABLEOPS");
+    db_.SetDatabaseFileName(dir_.File("cpbill"));
+    db_.CreateDataBase();
+    db_.Connect();
+    for (const char* name : {"cqproduct", "客户"}) {
+      TKrxTable maker;
+      maker.SetDatabaseName("TABLEOPS");
+      maker.SetTableName(name);
+      TKrxTableDefinition definition;
+      definition.fields.Add("FItemID", TKrxAdvancedType::Integer);
+      definition.fields.Add("型号", TKrxAdvancedType::String, 20);
+      definition.indexes.push_back(KrxIndexDefFromLists("按编号", "FItemID", "", "", true, false));
+      maker.CreateTable(std::move(definition));
+    }
+    table_.SetDatabaseName("TABLEOPS");
+    table_.SetTableName("cqproduct");
+    table_.Open();
+    for (int id : {3, 1, 2}) {
+      table_.AppendRecord({TKrxVariant::FromInt32(id), TKrxVariant::FromUtf8("YJV-" + std::to_string(4 - id))});
+    }
+    table_.Close();
+  }
+
+  std::vector<std::string> Column(const std::string& field) {
+    std::vector<std::string> values;
+    table_.Open();
+    for (table_.First(); !table_.Eof(); table_.Next()) values.push_back(table_.FieldByName(field).AsString());
+    table_.Close();
+    return values;
+  }
+
+  test::TempDir dir_;
+  TKrxDatabase db_;
+  TKrxTable table_{"KrxOps"};
+};
+
+TEST_F(ClientTableOperations, IndexesAddedByNameReadInTheirOrderAndDropped) {
+  EXPECT_EQ(Column("FItemID"), (std::vector<std::string>{"3", "1", "2"}));
+  table_.SetIndexName("按编号");
+  EXPECT_EQ(Column("FItemID"), (std::vector<std::string>{"1", "2", "3"}));
+
+  table_.AddIndex(KrxIndexDefFromLists("按型号", "型号", "DESC", "", false, false));
+  std::vector<std::string> names;
+  for (const TKrxIndexDef& def : table_.IndexDefinitions()) names.push_back(def.name + ":" + def.columns[0].fieldName);
+  EXPECT_EQ(names, (std::vector<std::string>{"按编号:FItemID", "按型号:型号"}));
+  table_.SetIndexName("按型号");
+  EXPECT_EQ(Column("型号"), (std::vector<std::string>{"YJV-3", "YJV-2", "YJV-1"}));
+
+  // Chosen by its fields, any case; choosing one way clears the other.
+  table_.SetIndexFieldNames("fitemid");
+  EXPECT_EQ(table_.IndexName(), "");
+  EXPECT_EQ(Column("FItemID"), (std::vector<std::string>{"1", "2", "3"}));
+  table_.SetIndexName("按型号");
+  EXPECT_EQ(table_.IndexFieldNames(), "");
+
+  table_.SetIndexName("");
+  table_.DeleteIndex("按型号");
+  ASSERT_EQ(table_.IndexDefinitions().size(), 1u);
+  table_.SetIndexName("按型号");
+  EXPECT_EQ(MessageOf([&] { table_.Open(); }), "Cannot find index 按型号 - Native error: 10325");
+  EXPECT_FALSE(table_.Active());
+
+  TKrxFieldDefs fields = table_.FieldDefinitions();
+  ASSERT_EQ(fields.Count(), 2u);
+  EXPECT_EQ(fields[1].name, "型号");
+}
+
+TEST_F(ClientTableOperations, MisusedOperationsRaiseTheirMessages) {
+  struct Case {
+    const char* what;
+    std::function<void(TKrxTable&)> action;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"add existing index", [](TKrxTable& t) { t.AddIndex(KrxIndexDefFromLists("按编号", "型号", "", "", false, false)); },
+       "Cannot create index '按编号'. Index already exists - Native error: 22123"},
+      {"delete missing index", [](TKrxTable& t) { t.DeleteIndex("没有"); },
+       "Cannot delete index '没有'. Index not found - Native error: 22124"},
+      {"rename into itself", [](TKrxTable& t) { t.RenameTable("CQPRODUCT"); },
+       "Cannot rename table 'cqproduct' into itself - Native error: 30452"},
+      {"rename onto another", [](TKrxTable& t) { t.RenameTable("客户"); },
+       "Table 客户 already exists - Native error: 30451"},
+      {"no index for fields", [](TKrxTable& t) { t.SetIndexFieldNames("型号"); t.Open(); },
+       "No index for fields '型号' - Native error: 22125"},
+      {"delete while open", [](TKrxTable& t) { t.Open(); t.DeleteTable(); },
+       "Cannot perform this operation on an open dataset - Native error: 30141"},
+  };
+  for (const Case& c : kCases) {
+    TKrxTable table;
+    table.SetDatabaseName("TABLEOPS");
+    table.SetTableName("cqproduct");
+    EXPECT_EQ(MessageOf([&] { c.action(table); }), c.message) << c.what;
+  }
+  EXPECT_EQ(Column("FItemID").size(), 3u);
+
+  const Case kMissing[] = {
+      {"delete", [](TKrxTable& t) { t.DeleteTable(); }, "Table '没有的表' not found - Native error: 20132"},
+      {"empty", [](TKrxTable& t) { t.EmptyTable(); }, "Table '没有的表' not found - Native error: 20133"},
+      {"rename", [](TKrxTable& t) { t.RenameTable("新表"); }, "Table '没有的表' not found - Native error: 20134"},
+  };
+  for (const Case& c : kMissing) {
+    TKrxTable table;
+    table.SetDatabaseName("TABLEOPS");
+    table.SetTableName("没有的表");
+    EXPECT_EQ(MessageOf([&] { c.action(table); }), c.message) << c.what;
+  }
+  std::vector<std::string> names;
+  db_.GetTableNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"cqproduct", "客户"}));
+}
+
 }  // namespace
 }  // namespace krx
