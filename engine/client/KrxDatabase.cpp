@@ -149,6 +149,7 @@ void TKrxDatabase::Connect() {
   pageSize_ = localSession_->Settings().pageSize;
   extentPageCount_ = localSession_->Settings().extentPageCount;
   maxConnections_ = localSession_->Settings().maxConnections;
+  cipherID_ = localSession_->Settings().password.cipherID;
 }
 
 std::string TKrxDatabase::ResolvedFileName() const {

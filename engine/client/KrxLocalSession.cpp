@@ -44,6 +44,10 @@ bool TKrxLocalSession::Open() {
   settings_.pageSize = attachment_.data->PageSize();
   settings_.extentPageCount = attachment_.data->ExtentPageCount();
   settings_.maxConnections = attachment_.data->MaxConnections();
+  // An enciphered file names its own cipher; the one asked for only makes
+  // new files.
+  const TKrxDiskPageManager& pages = attachment_.data->DiskPageManager();
+  if (pages.MainHeader().encrypted) settings_.password.cipherID = pages.SecurityHeader().cipherID;
   return attachment_.repairNeeded;
 }
 

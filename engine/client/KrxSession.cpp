@@ -99,8 +99,11 @@ TKrxSession::~TKrxSession() {
 }
 
 void TKrxSession::SetSessionName(std::string name) {
+  std::lock_guard<std::recursive_mutex> guard(KrxSessions().Lock());
   if (active_) throw EKrxException(KrxError::SessionActive);
   if (name.empty()) throw EKrxException(KrxError::SessionNameMissing);
+  TKrxSession* other = KrxSessions().FindSession(name);
+  if (other != nullptr && other != this) throw EKrxException(KrxError::DuplicateSessionName, name);
   sessionName_ = std::move(name);
 }
 

@@ -25,7 +25,7 @@ class TKrxSession {
   TKrxSession& operator=(const TKrxSession&) = delete;
 
   const std::string& SessionName() const { return sessionName_; }
-  // Renaming needs an inactive session.
+  // Renaming needs an inactive session and a name no other session has.
   void SetSessionName(std::string name);
   bool Active() const { return active_; }
   void SetActive(bool active);

@@ -211,5 +211,126 @@ TEST_F(ClientDatabase, DataSetWithoutItsOwnComponentGetsATemporaryOne) {
   EXPECT_EQ(KrxSessions().DefaultSession().FindDatabase(file), nullptr);
 }
 
+// Datasets that note when they close, to see the order of a disconnect.
+class NotedRows : public test::RowSetDataSet {
+ public:
+  NotedRows(std::vector<std::string>& log, TKrxFieldDefs defs)
+      : RowSetDataSet([defs] { return std::make_unique<TKrxRowSet>(defs); }, true), log_(log) {}
+  ~NotedRows() override { Close(); }
+
+ protected:
+  void AfterClose() override { log_.push_back("rows"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class NotedQuery : public TKrxQuery {
+ public:
+  explicit NotedQuery(std::vector<std::string>& log) : TKrxQuery("NotedQuery"), log_(log) {}
+  ~NotedQuery() override { Close(); }
+
+ protected:
+  void AfterClose() override { log_.push_back("query"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(ClientDatabase, DisconnectClosesQueriesFirstThenOtherDataSets) {
+  TKrxDatabase db;
+  db.SetDatabaseName("ORDER");
+  db.SetDatabaseFileName(NewFile("order.db"));
+  db.Connect();
+  {
+    TKrxQuery maker;
+    maker.SetDatabaseName("ORDER");
+    maker.SetSQLText("create table t(fid integer); insert into t values (1)");
+    maker.ExecSQL();
+  }
+  std::vector<std::string> log;
+  TKrxFieldDefs defs;
+  defs.Add("FItemID", TKrxAdvancedType::Integer);
+  // The other dataset opens first, so that list order alone would close it
+  // first.
+  NotedRows rows(log, defs);
+  rows.SetDatabaseName("ORDER");
+  rows.Open();
+  NotedQuery query(log);
+  query.SetDatabaseName("ORDER");
+  query.SetSQLText("select fid from t");
+  query.Open();
+  db.Disconnect();
+  EXPECT_EQ(log, (std::vector<std::string>{"query", "rows"}));
+  EXPECT_FALSE(rows.Active());
+  EXPECT_FALSE(query.Active());
+  EXPECT_EQ(query.RecordCount(), 0);
+}
+
+TEST_F(ClientDatabase, WithoutKeepConnectionTheLastDataSetClosingDisconnects) {
+  std::string file = NewFile("keep.db");
+  TKrxDatabase db;
+  db.SetDatabaseName("KEEP");
+  db.SetDatabaseFileName(file);
+  db.SetKeepConnection(false);
+  TKrxQuery first, second;
+  for (TKrxQuery* query : {&first, &second}) {
+    query->SetDatabaseName("KEEP");
+    query->SetSQLText("select count(*) from t");
+  }
+  {
+    TKrxQuery maker;
+    maker.SetDatabaseName("KEEP");
+    maker.SetSQLText("create table t(fid integer)");
+    maker.ExecSQL();
+  }
+  // Executing resolved, connected and let go again.
+  EXPECT_FALSE(db.Connected());
+  first.Open();
+  second.Open();
+  EXPECT_TRUE(db.Connected());
+  EXPECT_EQ(db.UseCount(), 2);
+  first.Close();
+  EXPECT_TRUE(db.Connected());
+  second.Close();
+  EXPECT_FALSE(db.Connected());
+  EXPECT_FALSE(TKrxDatabaseDataRegistry::Instance().IsOpen(file));
+
+  // With it (the default) the connection stays.
+  db.SetKeepConnection(true);
+  first.Open();
+  first.Close();
+  EXPECT_TRUE(db.Connected());
+  EXPECT_EQ(db.UseCount(), 0);
+}
+
+TEST_F(ClientDatabase, AnEncipheredFileNamesItsOwnCipher) {
+  std::string file = NewFile("cipher.db", "开单", 4);
+  TKrxDatabase db;
+  db.SetDatabaseName("CIPHER");
+  db.SetDatabaseFileName(file);
+  db.SetPassword("开单");
+  EXPECT_EQ(db.CipherID(), 0);
+  db.Connect();
+  EXPECT_EQ(db.CipherID(), 4);
+}
+
+TEST(ClientSessions, RenamingNeedsAFreeNameAndAnInactiveSession) {
+  TKrxSession billing("Billing2");
+  TKrxSession reports("Reports2");
+  EXPECT_EQ(MessageOf([&] { reports.SetSessionName("billing2"); }),
+            "Duplicate session name 'billing2' - Native error: 22105");
+  EXPECT_EQ(MessageOf([&] { reports.SetSessionName("default"); }),
+            "Duplicate session name 'default' - Native error: 22105");
+  EXPECT_EQ(MessageOf([&] { reports.SetSessionName(""); }), "Session name missing - Native error: 22103");
+  reports.SetSessionName("REPORTS2");  // its own name in another case
+  reports.SetSessionName("Statistics2");
+  EXPECT_EQ(KrxSessions().FindSession("statistics2"), &reports);
+  EXPECT_EQ(KrxSessions().FindSession("Reports2"), nullptr);
+  reports.SetActive(true);
+  EXPECT_EQ(MessageOf([&] { reports.SetSessionName("Other2"); }),
+            "Cannot perform this operation on an active session - Native error: 22108");
+}
+
 }  // namespace
 }  // namespace krx
