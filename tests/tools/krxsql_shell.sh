@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Drives the krxsql shell: creating a file, texts cut at GO lines, engine
 # errors printed and the run going on, exit status, missing and existing
-# files, passwords and ciphers. $1 is the build directory.
+# files, passwords and ciphers, repair, the text forms of values and the date
+# format, a shell holding its file until its input ends, multi-user shells.
+# $1 is the build directory.
 set -u
 KRXSQL="$1/bin/krxsql"
 WORK=$(mktemp -d)
@@ -25,6 +27,9 @@ cd "$WORK"
 : >want.txt
 expect create 0 want.txt out.txt $status
 [ -s cpbill ] || { echo "FAIL create: no file"; failures=$((failures + 1)); }
+# The main header holds the page size (offset 26) and the extent (28).
+header_geometry() { echo "$(od -An -tu2 -j26 -N2 "$1" | tr -d ' ') $(od -An -tu2 -j28 -N2 "$1" | tr -d ' ')"; }
+[ "$(header_geometry cpbill)" = "8192 4" ] || { echo "FAIL create: geometry $(header_geometry cpbill)"; failures=$((failures + 1)); }
 
 # Creating over an existing file is an error and leaves it alone.
 size_before=$(stat -c %s cpbill)
@@ -76,6 +81,7 @@ for cipher in 0 1 2 3 4 5 6 7; do
   "$KRXSQL" --create --cipher $cipher --password "密码$cipher" $file </dev/null >out.txt; status=$?
   : >want.txt
   expect create-cipher-$cipher 0 want.txt out.txt $status
+  [ "$(od -An -tu1 -j78 -N1 $file | tr -d ' ')" = "$cipher" ] || { echo "FAIL create-cipher-$cipher: cipher id"; failures=$((failures + 1)); }
   cat >in.txt <<SQL
 create table cqsecret(fitemid integer, fname varchar(60), fnote varchar(60))
 GO
@@ -110,6 +116,8 @@ WANT
 done
 # The scan would see the text in a file without a password.
 "$KRXSQL" --create plainfile </dev/null >/dev/null
+[ "$(header_geometry plainfile)" = "4096 8" ] || { echo "FAIL create defaults: geometry $(header_geometry plainfile)"; failures=$((failures + 1)); }
+[ "$(od -An -tu1 -j43 -N1 plainfile | tr -d ' ')" = "0" ] || { echo "FAIL create defaults: enciphered"; failures=$((failures + 1)); }
 "$KRXSQL" plainfile "create table t(fname varchar(60)); insert into t values ('$marker-$chinese')" >/dev/null
 LC_ALL=C grep -qa "$marker" plainfile && LC_ALL=C grep -qaF "$chinese_gb" plainfile \
   || { echo "FAIL plain-file: the scan does not see stored text"; failures=$((failures + 1)); }
@@ -181,6 +189,75 @@ expect repair 0 want.txt out.txt $status
 "$KRXSQL" broken "select count(*) from t" >out.txt; status=$?
 printf 'EXPR1\n2\n(1 rows)\n' >want.txt
 expect after-repair 0 want.txt out.txt $status
+
+# The text forms of values, with the process's short date format and with
+# --date-format, which reads dates in SQL text as well: floats in their
+# shortest form, times as hh:mm:ss, a date-time at midnight without its time,
+# booleans True and False, NULL as empty text.
+"$KRXSQL" --create forms "create table f(fid integer, fnum float, fday date, ftime time, fstamp timestamp, fflag boolean, fcash money)" >/dev/null
+cat >in.txt <<'SQL'
+insert into f values (1, 37.5, '2024/3/5', '07:05:09', '2024/3/5 00:00:00', true, 12);
+insert into f values (2, 0.1, '2024/12/31', '23:59:59', '2024/12/31 13:14:15', false, 1234.56);
+insert into f values (3, 0.333333333333333333, null, null, null, null, null)
+GO
+select * from f order by fid
+SQL
+"$KRXSQL" forms <in.txt >out.txt; status=$?
+cat >want.txt <<'WANT'
+OK 3
+fid	fnum	fday	ftime	fstamp	fflag	fcash
+1	37.5	2024/3/5	07:05:09	2024/3/5	True	12
+2	0.1	2024/12/31	23:59:59	2024/12/31 13:14:15	False	1234.56
+3	0.333333333333333					
+(3 rows)
+WANT
+expect text-forms 0 want.txt out.txt $status
+"$KRXSQL" --date-format dd.MM.yyyy forms "insert into f(fid, fday) values (4, '09.01.2025'); select fid, fday, fstamp from f where fid in (1, 4) order by fid" >out.txt; status=$?
+printf 'fid\tfday\tfstamp\n1\t05.03.2024\t05.03.2024\n4\t09.01.2025\t\n(2 rows)\n' >want.txt
+expect date-format 0 want.txt out.txt $status
+
+# A shell stays connected until its input ends and holds the file as the
+# program does: beside it a second single-user process reads the file but
+# cannot change it; once the first has ended, it can. Every wait is bounded.
+"$KRXSQL" --create held "create table t(fid integer); insert into t values (1)" >/dev/null
+mkfifo held.in
+(timeout 60 "$KRXSQL" held <held.in >held.out; echo "status $?" >>held.out) &
+holder=$!
+exec 7>held.in
+printf 'select count(*) from t\nGO\n' >&7
+for _ in $(seq 1 100); do grep -q "rows)" held.out 2>/dev/null && break; sleep 0.1; done
+"$KRXSQL" held "insert into t values (2)" >out.txt; status=$?
+echo "ERROR: Cannot modify database file held: it is open read-only - Native error: 10638" >want.txt
+expect held-read-only 1 want.txt out.txt $status
+"$KRXSQL" held "select count(*) from t" >out.txt; status=$?
+printf 'EXPR1\n1\n(1 rows)\n' >want.txt
+expect held-reads 0 want.txt out.txt $status
+printf 'select count(*) from t\n' >&7
+exec 7>&-
+wait $holder
+printf 'EXPR1\n1\n(1 rows)\nEXPR1\n1\n(1 rows)\nstatus 0\n' >want.txt
+expect holder 0 want.txt held.out 0
+"$KRXSQL" held "insert into t values (2)" >out.txt; status=$?
+echo "OK 1" >want.txt
+expect after-holder 0 want.txt out.txt $status
+
+# Multi-user shells share the file: a change made by one while the other
+# stays connected is seen by the other's next text.
+"$KRXSQL" --create --multi-user shared "create table t(fid integer)" >/dev/null
+mkfifo shared.in
+(timeout 60 "$KRXSQL" --multi-user shared <shared.in >shared.out; echo "status $?" >>shared.out) &
+holder=$!
+exec 7>shared.in
+printf 'select count(*) from t\nGO\n' >&7
+for _ in $(seq 1 100); do grep -q "rows)" shared.out 2>/dev/null && break; sleep 0.1; done
+"$KRXSQL" --multi-user shared "insert into t values (7)" >out.txt; status=$?
+echo "OK 1" >want.txt
+expect multi-user-change 0 want.txt out.txt $status
+printf 'select fid from t\n' >&7
+exec 7>&-
+wait $holder
+printf 'EXPR1\n0\n(1 rows)\nfid\n7\n(1 rows)\nstatus 0\n' >want.txt
+expect multi-user-holder 0 want.txt shared.out 0
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"
