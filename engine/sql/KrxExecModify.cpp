@@ -10,6 +10,7 @@
 #include "KrxException.h"
 #include "KrxExecBuilder.h"
 #include "KrxExecExternal.h"
+#include "KrxExecLocks.h"
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxExpression.h"
@@ -23,12 +24,18 @@ namespace {
 // A cursor attached to a table for the time of a statement.
 class TableWriter {
  public:
-  TableWriter(std::shared_ptr<TKrxDiskTableData> table, TKrxExecSession& session)
+  // `locked`: the statement's "Table is locked" when the table stays
+  // locked by another session.
+  TableWriter(std::shared_ptr<TKrxDiskTableData> table, TKrxExecSession& session, KrxError locked)
       : table_(std::move(table)), cursor_(session.SessionID()) {
     cursor_.inTransaction = explicitTransaction_ = session.InTransaction();
     table_->Attach(cursor_);
     try {
       table_->LockForChanges(cursor_);
+    } catch (const EKrxException& e) {
+      table_->Detach(cursor_);
+      if (e.NativeError() == KrxErrorCode(KrxError::TableIsLocked)) throw EKrxException(locked);
+      throw;
     } catch (...) {
       table_->Detach(cursor_);
       throw;
@@ -105,8 +112,11 @@ void WithRetries(TKrxExecSession& session, F attempt) {
     try {
       attempt();
       return;
-    } catch (const EKrxException&) {
-      if (i >= kAttempts || session.InTransaction()) throw;
+    } catch (const EKrxException& e) {
+      // A table that stayed locked through the whole wait is not waited
+      // for again.
+      if (i >= kAttempts || session.InTransaction() || e.NativeError() == KrxErrorCode(KrxError::ChangeTableLocked))
+        throw;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -121,7 +131,8 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& target =
       KrxTableSession(session, target_.databaseName, target_.password, target_.tableName, target_.inMemory, external);
-  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target);
+  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target,
+                     KrxError::InsertTableLocked);
   TKrxDiskTableData& table = writer.Table();
   TKrxCursor& cursor = writer.Cursor();
   const TKrxFieldDefs& fields = table.Fields();
@@ -144,7 +155,10 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
     KrxLeaveUnreadColumns(*tree);
     // The rows are read in full before the first is written, so a query
     // over the target itself sees none of the new records.
+    TKrxStatementLocks readLocks;
+    readLocks.LockTreeForReading(*tree, session);
     tree->Execute(session);
+    readLocks.Release();
     const std::vector<int> output = tree->OutputColumns();
     const std::vector<int> targets = targetsFor(output.size());
     WriteBatch batch(target, writer);
@@ -189,7 +203,8 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
     TKrxAOTable& rows = RowsTable(*tree);
     // The rows of a table of another file are changed in that file's session.
     TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
-    TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target);
+    TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target,
+                       KrxError::ChangeTableLocked);
     TKrxDiskTableData& table = writer.Table();
     const TKrxFieldDefs& fields = table.Fields();
 
@@ -258,7 +273,8 @@ void TKrxSQLDelete::Execute(TKrxExecSession& session) {
   rows.SetKeepBlobValues(false);  // the records go, their values are not read
   tree->Execute(session);
   TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
-  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), rows.TableName()), target);
+  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), rows.TableName()), target,
+                     KrxError::ChangeTableLocked);
   WriteBatch batch(target, writer);
   int64_t deleted = 0;
   for (const TKrxRecordID& id : rows.RecordIDs()) {

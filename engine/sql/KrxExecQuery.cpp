@@ -7,6 +7,7 @@
 #include "KrxException.h"
 #include "KrxExecBuilder.h"
 #include "KrxExecExternal.h"
+#include "KrxExecLocks.h"
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxSQLSelect.h"
@@ -58,7 +59,10 @@ void TKrxSQLUnion::Execute(TKrxExecSession& session) {
   TKrxQueryBuilder builder(session, &runtime);
   std::unique_ptr<TKrxAO> tree = builder.BuildQuery(*this);
   KrxLeaveUnreadColumns(*tree);
+  TKrxStatementLocks locks;
+  locks.LockTreeForReading(*tree, session);
   tree->Execute(session);
+  locks.Release();
   result_ = KrxMakeResultCursor(*tree);
   WriteInto(session);
 }
@@ -69,7 +73,10 @@ void TKrxSQLSelect::Execute(TKrxExecSession& session) {
   TKrxQueryBuilder builder(session, &runtime);
   std::unique_ptr<TKrxAO> tree = builder.BuildSelect(*this);
   KrxLeaveUnreadColumns(*tree);
+  TKrxStatementLocks locks;
+  locks.LockTreeForReading(*tree, session);
   tree->Execute(session);
+  locks.Release();
   result_ = KrxMakeResultCursor(*tree);
   WriteInto(session);
 }
