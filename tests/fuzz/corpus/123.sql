@@ -1,0 +1,1 @@
+select * from "other.krx".t password 'pw' join t x on x.a = "other.krx".t.a

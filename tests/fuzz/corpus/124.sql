@@ -1,0 +1,1 @@
+insert into "C:\data\other.krx".t(a, b) select a + 1, b from t

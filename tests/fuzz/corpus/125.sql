@@ -1,0 +1,1 @@
+update "other.krx".t x password :p set b = 'w' where x.a = 2

@@ -1,0 +1,1 @@
+delete from "other.krx".t where a = 101

@@ -1,0 +1,1 @@
+select a, b into "other.krx".copy from t; drop table "other.krx".copy

@@ -1,0 +1,1 @@
+create table "other.krx".t password 'pw' (a integer, b varchar(20), c float)

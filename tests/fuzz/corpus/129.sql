@@ -1,0 +1,1 @@
+drop index "other.krx".t.ix; create index ix on "other.krx".t(b desc nocase)

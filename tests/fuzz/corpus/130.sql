@@ -1,0 +1,1 @@
+update t set (b, c) = (select d, u.a * 10 from u where u.a = t.a and u.a < 3) where a < 3

@@ -1,0 +1,1 @@
+select b, a from t union corresponding by (a) select d, a from u order by 1

@@ -1,0 +1,1 @@
+select a from t intersect all select a from u except all select a from u minus select 1 from t

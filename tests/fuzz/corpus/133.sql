@@ -1,0 +1,1 @@
+select t.b, u.a from t natural full outer join u where u.a is null or t.b is null

@@ -1,0 +1,1 @@
+select a from t where a > all (select a from u where a < 3) and a = some (select a from u) or not exists (select * from u)

@@ -1,0 +1,1 @@
+select fcs, sum(famount) as total from cqsalebill group by fcs having total > 10

@@ -1,0 +1,1 @@
+ select fcs,fname,fxinghao,fguige,funit,sum(fqty) as fqty,sum(famount) as famount  from cqsalebill  where TOSTRING(fdate,'yyyy-mm-dd')>='2024-03-01' and TOSTRING(fdate,'yyyy-mm-dd')<='2024-03-31' and fcs='¼×' group by fcs,fname,fxinghao,fguige,funit order by fcs asc 
