@@ -282,6 +282,41 @@ void TKrxDataSet::GotoBookmark(const TKrxRecordID& bookmark) {
   eof_ = bof_ = false;
 }
 
+int64_t TKrxDataSet::RecNo() {
+  if (!Active() || currentRecord_ == nullptr || editState_ != TKrxDataSetState::Browse) return 0;
+  const TKrxRecordID shown = GetBookmark();
+  int64_t number = 0;
+  bool found = false;
+  cursor_->SetToBegin();
+  while (!found && Fetch(TKrxFetchMode::Next) == TKrxFetchResult::Ok) {
+    ++number;
+    found = KrxCompareBookmarks(TKrxLocalCursor::BufferPosition(scratch_.data(), cursor_->PositionOffset()), shown) == 0;
+  }
+  Resync();
+  return found ? number : 0;
+}
+
+void TKrxDataSet::SetRecNo(int64_t recNo) {
+  if (!Active()) throw EKrxException(KrxError::DatasetClosed);
+  CheckBrowseMode();
+  if (recNo < 1) recNo = 1;
+  cursor_->SetToBegin();
+  int64_t reached = 0;
+  while (reached < recNo && Fetch(TKrxFetchMode::Next) == TKrxFetchResult::Ok) {
+    buffer_.swap(scratch_);
+    currentRecord_ = buffer_.data();
+    ++reached;
+  }
+  if (reached == 0) {
+    currentRecord_ = nullptr;
+    eof_ = bof_ = true;
+    return;
+  }
+  // Stopped at the last row: bring the cursor back from past the end.
+  if (reached < recNo) Resync();
+  eof_ = bof_ = false;
+}
+
 std::vector<int> TKrxDataSet::FieldNumbers(std::string_view names) {
   std::vector<int> numbers;
   for (const std::string& name : SplitNames(names)) numbers.push_back(FieldByName(name).FieldNo());

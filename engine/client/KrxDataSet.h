@@ -123,6 +123,14 @@ class TKrxDataSet {
   TKrxRecordID GetBookmark() const;
   void GotoBookmark(const TKrxRecordID& bookmark);
 
+  // The 1-based number of the current row in the dataset's order, counting
+  // only rows the filter lets through; 0 without a current row, and while
+  // editing or inserting (the rows are read through the edit buffer's
+  // cursor then). Setting one moves there, clamped to the first and the
+  // last row.
+  int64_t RecNo();
+  void SetRecNo(int64_t recNo);
+
   // For the fields: the current record buffer (null without a current row);
   // the edit buffer while editing or inserting.
   const uint8_t* CurrentRecord() const;

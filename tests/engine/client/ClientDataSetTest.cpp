@@ -134,6 +134,48 @@ TEST(ClientDataSet, LocateLookupFilterAndBookmarks) {
   EXPECT_EQ(seen, (std::vector<int>{2, 4}));
 }
 
+TEST(ClientDataSet, RecordNumbersCountRowsThroughTheFilter) {
+  RowSetDataSet data([] { return Products(5); });
+  EXPECT_EQ(data.RecNo(), 0);
+  data.Open();
+  EXPECT_EQ(data.RecNo(), 1);
+  data.Next();
+  data.Next();
+  EXPECT_EQ(data.RecNo(), 3);
+  data.Next();  // reading the number leaves the walk where it was
+  EXPECT_EQ(data.FieldByName("FItemID").AsInteger(), 4);
+
+  struct Case {
+    int64_t set;
+    int expectedItem;
+    int64_t expectedRecNo;
+  };
+  for (const Case& c : {Case{2, 2, 2}, Case{5, 5, 5}, Case{9, 5, 5}, Case{0, 1, 1}, Case{-3, 1, 1}}) {
+    data.SetRecNo(c.set);
+    EXPECT_EQ(data.FieldByName("FItemID").AsInteger(), c.expectedItem) << c.set;
+    EXPECT_EQ(data.RecNo(), c.expectedRecNo) << c.set;
+    EXPECT_FALSE(data.Eof()) << c.set;
+  }
+  data.SetRecNo(9);
+  data.Next();
+  EXPECT_TRUE(data.Eof());
+  data.Prior();
+  EXPECT_EQ(data.FieldByName("FItemID").AsInteger(), 4);
+
+  data.SetFilter([](TKrxDataSet& d) { return d.FieldByName("FItemID").AsInteger() % 2 == 1; });
+  data.SetRecNo(3);
+  EXPECT_EQ(data.FieldByName("FItemID").AsInteger(), 5);
+  data.Prior();
+  EXPECT_EQ(data.RecNo(), 2);
+  EXPECT_EQ(data.FieldByName("FItemID").AsInteger(), 3);
+
+  data.SetFilter([](TKrxDataSet&) { return false; });
+  data.SetRecNo(1);
+  EXPECT_TRUE(data.Eof());
+  EXPECT_EQ(data.RecNo(), 0);
+  EXPECT_EQ(data.FieldByName("FItemID").AsString(), "");
+}
+
 TEST(ClientDataSet, RecordBufferCarriesThePositionBehindTheFields) {
   RowSetDataSet data([] { return Products(2); });
   data.Open();
