@@ -597,6 +597,9 @@ bool TKrxDiskTableData::ClearSlot(int32_t session, const TKrxRecordID& id) {
     TKrxHeldPage page(pm_.GetPage(session, id.pageNo, false, kRecordPageType));
     TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
     if (id.slot >= recordsPerPage_ || !view.IsOccupied(id.slot)) return false;
+    // A page whose slots disagree with its count in the record page index
+    // must not be deleted for reaching 0 while it still holds records.
+    if (view.OccupiedCount() != count) throw EKrxException(KrxError::InvalidRecordCountOnPage);
     view.SetOccupied(id.slot, false);
     std::memset(view.Slot(id.slot), 0, fields_.DiskRecordSize());
     page->MarkDirty();

@@ -588,3 +588,33 @@ TEST_F(TableStorageTest, LocateByConditionFollowsTheActiveOrder) {
 
 }  // namespace
 }  // namespace krx
+
+namespace krx {
+namespace {
+
+// A record page whose slot bitmap lost a record against its count in the
+// record page index: deleting on it is refused rather than letting the
+// count reach 0 and the page, with a record still on it, go.
+TEST_F(TableStorageTest, DeletingOnAPageWhoseSlotsDisagreeWithItsCountIsRefused) {
+  TKrxTableDefinition def;
+  def.fields.Add("FID", A::Integer);
+  TKrxDiskTableData::CreateTable(*db_, "T", def);
+  TKrxCursor c;
+  auto t = Open("T", c);
+  for (int i = 0; i < 2; ++i) Insert(*t, c, {TKrxVariant::FromInt32(i)});
+  const int32_t pageNo = c.recordID.pageNo;
+  ASSERT_EQ(c.recordID.slot, 1);
+  {
+    TKrxHeldPage page(db_->PageManager().GetPage(0, pageNo));
+    TKrxRecordPageView view(page->Data(), t->RecordsPerPage(), t->DiskRecordSize());
+    view.SetOccupied(1, false);
+    page->MarkDirty();
+  }
+  db_->Commit(0, false);
+  ASSERT_EQ(t->ReadRecord(c, TKrxReadMode::First), kKrxRecordFound);
+  EXPECT_EQ(ErrorOf([&] { t->DeleteRecord(c); }), "Invalid number of records on page");
+  t->Detach(c);
+}
+
+}  // namespace
+}  // namespace krx
