@@ -271,10 +271,13 @@ void TKrxSQLDelete::Execute(TKrxExecSession& session) {
   std::unique_ptr<TKrxAO> tree = builder.BuildRows(*rowSelect_);
   TKrxAOTable& rows = RowsTable(*tree);
   rows.SetKeepBlobValues(false);  // the records go, their values are not read
-  tree->Execute(session);
   TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
+  // Locked before the rows are chosen, as for UPDATE: no other session can
+  // change a chosen record so that it no longer meets the condition before
+  // it is deleted.
   TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), rows.TableName()), target,
                      KrxError::ChangeTableLocked);
+  tree->Execute(session);
   WriteBatch batch(target, writer);
   int64_t deleted = 0;
   for (const TKrxRecordID& id : rows.RecordIDs()) {
