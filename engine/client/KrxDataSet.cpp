@@ -143,12 +143,12 @@ std::string TKrxDataSet::ReadBlob(int fieldNo) {
 }
 
 bool TKrxDataSet::Passes() {
-  if (!filter_) return true;
+  if (!filter_ && !range_) return true;
   const uint8_t* saved = currentRecord_;
   currentRecord_ = scratch_.data();
   bool passes = false;
   try {
-    passes = filter_(*this);
+    passes = (!range_ || range_(*this)) && (!filter_ || filter_(*this));
   } catch (...) {
     currentRecord_ = saved;
     throw;
@@ -231,7 +231,7 @@ void TKrxDataSet::Prior() {
 
 int64_t TKrxDataSet::RecordCount() {
   if (!Active()) return 0;
-  if (!filter_) return cursor_->RecordCount();
+  if (!filter_ && !range_) return cursor_->RecordCount();
   CheckBrowseMode();
   int64_t count = 0;
   cursor_->SetToBegin();
@@ -265,6 +265,12 @@ std::vector<std::string> TKrxDataSet::FieldNames() const {
 void TKrxDataSet::SetFilter(std::function<bool(TKrxDataSet&)> filter) {
   if (Active()) CheckBrowseMode();
   filter_ = std::move(filter);
+  if (Active()) First();
+}
+
+void TKrxDataSet::SetRange(std::function<bool(TKrxDataSet&)> range) {
+  if (Active()) CheckBrowseMode();
+  range_ = std::move(range);
   if (Active()) First();
 }
 

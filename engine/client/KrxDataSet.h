@@ -149,6 +149,10 @@ class TKrxDataSet {
   void CheckInactive() const;
   // Posts a modified record, cancels an unmodified one.
   void CheckBrowseMode();
+  // A condition the dataset sets on itself (a detail table's master
+  // range): rows must pass it as well as the filter. Shows the first row
+  // again when open.
+  void SetRange(std::function<bool(TKrxDataSet&)> range);
 
  private:
   void BindFields();
@@ -180,6 +184,7 @@ class TKrxDataSet {
   bool eof_ = true;
   bool bof_ = true;
   std::function<bool(TKrxDataSet&)> filter_;
+  std::function<bool(TKrxDataSet&)> range_;
   TKrxDataSetState editState_ = TKrxDataSetState::Browse;
   bool modified_ = false;
   std::vector<TKrxBLOBStream*> blobStreams_;

@@ -112,8 +112,64 @@ std::unique_ptr<TKrxLocalCursor> TKrxTable::CreateCursor() {
                                                   database.LocalSession().SessionNumber(), database.InTransaction());
   std::string index = ChosenIndex(source->Table());
   if (!index.empty()) source->Table().SetActiveIndex(source->TableCursor(), index);
+  detailFields_.clear();
+  if (masterSource_ != nullptr) {
+    std::vector<std::string> masterNames = SplitFieldNames(masterFields_);
+    const TKrxIndexDef* def = nullptr;
+    if (!index.empty()) def = &source->Table().IndexDefs()[static_cast<size_t>(source->Table().IndexNoByName(index))];
+    if (def != nullptr && def->columns.size() >= masterNames.size()) {
+      for (size_t i = 0; i < masterNames.size(); ++i) detailFields_.push_back(KrxGbToUtf8(def->columns[i].fieldName));
+    } else {
+      detailFields_ = masterNames;
+    }
+  }
+  ApplyMasterRange();
   source_ = source.get();
   return std::make_unique<TKrxLocalCursor>(tableName_, std::move(source));
+}
+
+void TKrxTable::SetMasterSource(TKrxDataSet* master) {
+  for (TKrxDataSet* link = master; link != nullptr;) {
+    if (link == this) throw EKrxException(KrxError::CircularDataLink);
+    auto* table = dynamic_cast<TKrxTable*>(link);
+    link = table != nullptr ? table->MasterSource() : nullptr;
+  }
+  CheckInactive();
+  masterSource_ = master;
+}
+
+void TKrxTable::SetMasterFields(std::string names) {
+  CheckInactive();
+  masterFields_ = std::move(names);
+}
+
+void TKrxTable::ApplyMasterRange() {
+  if (masterSource_ == nullptr || masterFields_.empty()) {
+    SetRange(nullptr);
+    return;
+  }
+  // The master's values are read once per change, not once per record.
+  bool masterRow = masterSource_->Active() && masterSource_->CurrentRecord() != nullptr;
+  std::vector<TKrxVariant> wanted;
+  if (masterRow) {
+    for (const std::string& name : SplitFieldNames(masterFields_)) wanted.push_back(masterSource_->FieldByName(name).Value());
+  }
+  SetRange([this, masterRow, wanted = std::move(wanted)](TKrxDataSet& self) {
+    if (!masterRow) return false;
+    for (size_t i = 0; i < wanted.size() && i < detailFields_.size(); ++i) {
+      TKrxVariant actual = self.FieldByName(detailFields_[i]).Value();
+      if (wanted[i].IsNull() || actual.IsNull()) {
+        if (wanted[i].IsNull() != actual.IsNull()) return false;
+        continue;
+      }
+      if (TKrxVariant::Compare(actual, wanted[i], false) != 0) return false;
+    }
+    return true;
+  });
+}
+
+void TKrxTable::MasterChanged() {
+  if (Active()) ApplyMasterRange();
 }
 
 TKrxFieldDefs TKrxTable::FieldDefinitions() {

@@ -34,6 +34,19 @@ class TKrxTable : public TKrxDataSet {
   const std::string& IndexFieldNames() const { return indexFieldNames_; }
   void SetIndexFieldNames(std::string names);
 
+  // A master dataset and its fields, separated by ';': the table shows only
+  // the records whose leading fields of the active index (without an index
+  // able to hold them, the fields of the master's names) equal the master's
+  // values at its current row, and no record while the master has none.
+  // There are no data events to tell the table that its master moved: the
+  // master's user calls MasterChanged. "Circular datalinks are not allowed"
+  // for a master that leads back to this table.
+  TKrxDataSet* MasterSource() const { return masterSource_; }
+  void SetMasterSource(TKrxDataSet* master);
+  const std::string& MasterFields() const { return masterFields_; }
+  void SetMasterFields(std::string names);
+  void MasterChanged();
+
   // The stored definitions, names in UTF-8; the table need not be open.
   TKrxFieldDefs FieldDefinitions();
   std::vector<TKrxIndexDef> IndexDefinitions();
@@ -71,10 +84,16 @@ class TKrxTable : public TKrxDataSet {
   // The index named by IndexName or IndexFieldNames (in the national code
   // page); empty for the physical order.
   std::string ChosenIndex(const TKrxDiskTableData& table) const;
+  // Takes the master's values of now into the table's range.
+  void ApplyMasterRange();
   TKrxTableSource* source_ = nullptr;
   std::string tableName_;
   std::string indexName_;
   std::string indexFieldNames_;
+  TKrxDataSet* masterSource_ = nullptr;
+  std::string masterFields_;
+  // UTF-8 names of the detail fields matched against the master's fields.
+  std::vector<std::string> detailFields_;
 };
 
 }  // namespace krx

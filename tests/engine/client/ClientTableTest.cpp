@@ -136,6 +136,68 @@ TEST_F(ClientTableOperations, IndexesAddedByNameReadInTheirOrderAndDropped) {
   EXPECT_EQ(fields[1].name, "型号");
 }
 
+TEST_F(ClientTableOperations, DetailTableShowsTheRecordsOfTheMastersRow) {
+  // Master: the classes 1 and 2; detail: products with their class.
+  TKrxTable classes;
+  classes.SetDatabaseName("TABLEOPS");
+  classes.SetTableName("客户");
+  classes.Open();
+  for (int id : {1, 2, 5}) classes.AppendRecord({TKrxVariant::FromInt32(id)});
+  classes.SetRecNo(1);
+
+  TKrxTable products;
+  products.SetDatabaseName("TABLEOPS");
+  products.SetTableName("产品");
+  TKrxTableDefinition definition;
+  definition.fields.Add("FClassID", TKrxAdvancedType::Integer);
+  definition.fields.Add("FName", TKrxAdvancedType::String, 20);
+  definition.indexes.push_back(KrxIndexDefFromLists("按类", "FClassID;FName", "", "", false, false));
+  products.CreateTable(std::move(definition));
+  products.Open();
+  for (auto [cls, name] : std::vector<std::pair<int, const char*>>{{2, "b2"}, {1, "a1"}, {2, "a2"}, {1, "c1"}}) {
+    products.AppendRecord({TKrxVariant::FromInt32(cls), TKrxVariant::FromUtf8(name)});
+  }
+  products.Close();
+
+  EXPECT_EQ(MessageOf([&] { classes.SetMasterSource(&classes); }),
+            "Circular datalinks are not allowed - Native error: 22109");
+  products.SetIndexName("按类");
+  products.SetMasterSource(&classes);
+  products.SetMasterFields("fitemid");
+  auto names = [&] {
+    std::vector<std::string> seen;
+    for (products.First(); !products.Eof(); products.Next()) seen.push_back(products.FieldByName("FName").AsString());
+    return seen;
+  };
+  products.Open();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a1", "c1"}));
+  EXPECT_EQ(products.RecordCount(), 2);
+  EXPECT_EQ(MessageOf([&] { classes.SetMasterSource(&products); }),
+            "Circular datalinks are not allowed - Native error: 22109");
+
+  classes.Next();
+  products.MasterChanged();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a2", "b2"}));
+  // A filter narrows the range further.
+  products.SetFilter([](TKrxDataSet& d) { return d.FieldByName("FName").AsString() != "a2"; });
+  EXPECT_EQ(names(), (std::vector<std::string>{"b2"}));
+  products.SetFilter(nullptr);
+
+  classes.Next();  // class 5 has no products
+  products.MasterChanged();
+  EXPECT_TRUE(products.Eof());
+  EXPECT_EQ(products.RecordCount(), 0);
+  classes.Close();  // no master row: nothing
+  products.MasterChanged();
+  EXPECT_TRUE(products.Eof());
+
+  // Without the link every record shows again.
+  products.Close();
+  products.SetMasterSource(nullptr);
+  products.Open();
+  EXPECT_EQ(products.RecordCount(), 4);
+}
+
 TEST_F(ClientTableOperations, MisusedOperationsRaiseTheirMessages) {
   struct Case {
     const char* what;
