@@ -407,6 +407,14 @@ bool TKrxDiskPageManager::ReadStoredBytes(int32_t pageNo, int64_t offset, uint8_
   return file_.ReadBuffer(buffer, PagePosition(pageNo) + offset, count);
 }
 
+bool TKrxDiskPageManager::PageValidForSession(const TKrxPage& page, int32_t session) const {
+  return !MultiUser() || tablePagesCache_.PageValid(page, session);
+}
+
+void TKrxDiskPageManager::PageConfirmed(TKrxPage& page, int32_t session) {
+  if (MultiUser()) tablePagesCache_.PageConfirmed(page, session);
+}
+
 int32_t TKrxDiskPageManager::ReadStoredWriteCounter(int32_t pageNo) {
   uint8_t bytes[4];
   if (!ReadStoredBytes(pageNo, KrxPageHeader::kWriteCounter, bytes, 4)) return kKrxReleasedWriteCounter;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KrxDatabaseFile.h"
+#include "KrxDiskTablePagesCacheManager.h"
 #include "KrxFileHeader.h"
 #include "KrxFreeSpaceManager.h"
 #include "KrxJournal.h"
@@ -91,6 +92,8 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void Rollback(int32_t session) override;
 
   TKrxDatabaseFreeSpaceManager& FreeSpace() { return *freeSpace_; }
+  // Which cached table pages the sessions may use unchecked (multi-user).
+  TKrxDiskTablePagesCacheManager& TablePagesCache() { return tablePagesCache_; }
   TKrxDatabaseFile& File() { return file_; }
 
   // Called inside Commit after the pages are written and before the header
@@ -117,6 +120,8 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void FreePageNo(int32_t pageNo) override;
   bool IsMapPageNo(int32_t pageNo) const override;
   int32_t ReadStoredWriteCounter(int32_t pageNo) override;
+  bool PageValidForSession(const TKrxPage& page, int32_t session) const override;
+  void PageConfirmed(TKrxPage& page, int32_t session) override;
 
  private:
   // IKrxMapPageStore
@@ -154,6 +159,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   TKrxDatabaseFile file_;
   std::string fileName_;
   std::unique_ptr<TKrxDatabaseFreeSpaceManager> freeSpace_;
+  TKrxDiskTablePagesCacheManager tablePagesCache_;
   TKrxMainHeader header_;
   TKrxSecurityHeader security_;
   TKrxPasswordRecord password_;

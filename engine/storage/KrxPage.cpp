@@ -79,12 +79,12 @@ int32_t TKrxPage::GetOwnerID() const { return GetI32(buffer_, KrxPageHeader::kOw
 void TKrxPage::SetOwnerID(int32_t id) { PutI32(buffer_, KrxPageHeader::kOwner, id); }
 bool TKrxPage::HasValidSignature() const { return std::memcmp(buffer_, "KRXP", 4) == 0; }
 
-bool TKrxPage::IsStamped(int32_t session, int32_t version) const {
+bool TKrxPage::IsStamped(int32_t session, const TKrxPageStamp& version) const {
   size_t index = static_cast<size_t>(session + 2);
   return index < stamps_.size() && stamps_[index].set && stamps_[index].version == version;
 }
 
-void TKrxPage::Stamp(int32_t session, int32_t version) {
+void TKrxPage::Stamp(int32_t session, const TKrxPageStamp& version) {
   size_t index = static_cast<size_t>(session + 2);
   if (index >= stamps_.size()) stamps_.resize(index + 1);
   stamps_[index] = {version, true};

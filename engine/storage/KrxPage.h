@@ -51,6 +51,16 @@ constexpr int32_t kKrxNoPage = -1;
 constexpr size_t kKrxPageHeaderSize = 40;
 constexpr int32_t kKrxReleasedWriteCounter = 0x7FFFFFFF;
 
+// A table version a cached page was confirmed under (multi-user cache
+// validity): the table data object's serial, its change counter and the
+// WriteCounter of its most-updated file's first page.
+struct TKrxPageStamp {
+  int32_t table = 0;
+  int32_t changeCounter = 0;
+  int32_t fileWriteCounter = 0;
+  bool operator==(const TKrxPageStamp&) const = default;
+};
+
 // Name of a page type as used in messages ("TableRecord Page"); "" above 12.
 const char* KrxPageTypeName(uint16_t pageType);
 
@@ -124,9 +134,10 @@ class TKrxPage {
   bool MayBeEnciphered() const { return mayBeEnciphered_; }
   void SetMayBeEnciphered(bool value) { mayBeEnciphered_ = value; }
 
-  // Validation stamp of a session (multi-user cache validity).
-  bool IsStamped(int32_t session, int32_t version) const;
-  void Stamp(int32_t session, int32_t version);
+  // Validation stamp of a session (multi-user cache validity): the table
+  // version under which the page was last confirmed against the disk.
+  bool IsStamped(int32_t session, const TKrxPageStamp& version) const;
+  void Stamp(int32_t session, const TKrxPageStamp& version);
   void ClearStamps() { stamps_.clear(); }
 
  private:
@@ -134,7 +145,7 @@ class TKrxPage {
   friend class TKrxSortedPageList;
 
   struct SessionStamp {
-    int32_t version = 0;
+    TKrxPageStamp version;
     bool set = false;
   };
 

@@ -66,8 +66,8 @@ size_t TKrxPageManager::PrivatePageCount(int32_t session) const {
 
 bool TKrxPageManager::PageValidForSession(const TKrxPage& /*page*/, int32_t /*session*/) const {
   // In single-user mode nobody else writes the file. In multi-user mode a
-  // cached page is confirmed against its WriteCounter on disk each time a
-  // caller asks for validation.
+  // cached page is confirmed against its WriteCounter on disk unless the
+  // store knows better.
   return !multiUser_;
 }
 
@@ -117,12 +117,13 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
   if (page != nullptr) {
     if (page->useCount_ > 0 && page->ownerSession_ != session) throw EKrxException(KrxError::PageUsedByOtherSession);
     if ((validate || validateEveryUse_) && !page->dirty_ && !PageValidForSession(*page, session)) {
+      ++storedWriteCounterReads_;
       int32_t stored = ReadStoredWriteCounter(pageNo);
       if (stored != page->GetWriteCounter() && stored != kKrxReleasedWriteCounter) {
         ReadPageFromStore(*page);
         page->ClearStamps();
       }
-      page->Stamp(session, page->GetWriteCounter());
+      PageConfirmed(*page, session);
     }
   } else {
     std::unique_ptr<TKrxPage> fresh = NewPage(pageNo);
@@ -131,13 +132,20 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
     if (expectedType != kKrxAnyPageType && headerSize_ > 0 && fresh->GetPageType() != expectedType)
       throw EKrxException(KrxError::InvalidPageType, static_cast<int>(expectedType),
                           static_cast<int>(fresh->GetPageType()));
-    fresh->Stamp(session, fresh->GetWriteCounter());
+    PageConfirmed(*fresh, session);
     page = fresh.get();
     cache_.Insert(std::move(fresh));
   }
   page->ownerSession_ = session;
   ++page->useCount_;
   return page;
+}
+
+int32_t TKrxPageManager::CachedWriteCounter(int32_t session, int32_t pageNo) const {
+  if (const SessionPages* sp = FindSession(session); sp != nullptr)
+    if (const TKrxPage* page = sp->dirty.Find(pageNo); page != nullptr) return page->GetWriteCounter();
+  const TKrxPage* page = cache_.Find(pageNo);
+  return page != nullptr ? page->GetWriteCounter() : kKrxReleasedWriteCounter;
 }
 
 void TKrxPageManager::ReleasePage(TKrxPage* page) {

@@ -46,6 +46,11 @@ class TKrxPageManager {
   // validate re-reads a cached page changed by another process.
   TKrxPage* GetPage(int32_t session, int32_t pageNo, bool validate = false,
                     uint8_t expectedType = kKrxAnyPageType);
+  // The WriteCounter of the page as the session sees it in memory, without
+  // asking the store; kKrxReleasedWriteCounter when it is not at hand.
+  int32_t CachedWriteCounter(int32_t session, int32_t pageNo) const;
+  // How many times a cached page's WriteCounter was read from the store.
+  uint64_t StoredWriteCounterReads() const { return storedWriteCounterReads_; }
   // Lets a page of GetPage/AllocatePage go. A changed page (MarkDirty) then
   // belongs to its session's private set until commit or roll back.
   void ReleasePage(TKrxPage* page);
@@ -82,6 +87,11 @@ class TKrxPageManager {
   virtual bool IsMapPageNo(int32_t /*pageNo*/) const { return false; }
   // Multi-user validation: the WriteCounter of the page in the store.
   virtual int32_t ReadStoredWriteCounter(int32_t pageNo);
+  // Multi-user: whether a cached page may be used by the session without
+  // its WriteCounter being read from the store, and the page confirmed
+  // against the store (or read from it) for the session.
+  virtual bool PageValidForSession(const TKrxPage& page, int32_t session) const;
+  virtual void PageConfirmed(TKrxPage& /*page*/, int32_t /*session*/) {}
   // A page object for a number; the memory engine hands out its own blocks.
   virtual std::unique_ptr<TKrxPage> NewPage(int32_t pageNo);
   // A random WriteCounter for a newly allocated page.
@@ -118,12 +128,12 @@ class TKrxPageManager {
   const SessionPages* FindSession(int32_t session) const;
   void CheckSession(int32_t session) const;
   void EvictWhileOverCapacity();
-  bool PageValidForSession(const TKrxPage& page, int32_t session) const;
 
   size_t pageSize_;
   size_t headerSize_;
   bool multiUser_ = false;
   bool validateEveryUse_ = false;
+  uint64_t storedWriteCounterReads_ = 0;
   size_t cacheCapacity_;
   TKrxSortedPageList cache_;
   std::map<int32_t, std::unique_ptr<SessionPages>> sessions_;

@@ -726,9 +726,24 @@ TKrxTableLockScope TKrxDiskTableData::ReadLock(int32_t session) {
   if (!locks.Active() || session < 0) return {};
   if (!locks.LockTable(session, LockKey(), kKrxLockRead, 40, 2250)) throw EKrxException(KrxError::TableIsLocked);
   TKrxTableLockScope scope(locks, session, LockKey(), kKrxLockRead);
-  db_.DiskPageManager().SettleHotJournal();
-  ReadMostUpdated(session);
+  EnterLocked(scope, session, false);
   return scope;
+}
+
+void TKrxDiskTableData::EnterLocked(TKrxTableLockScope& scope, int32_t session, bool write) {
+  TKrxDiskPageManager& disk = db_.DiskPageManager();
+  // A commit whose process died holding the lock is undone first.
+  disk.SettleHotJournal();
+  TKrxDiskTablePagesCacheManager& cache = disk.TablePagesCache();
+  scope.Hold(TKrxTablePagesScope(cache, session, pagesSerial_, tableID_, write));
+  // Read before the table counts as validated: the most-updated file itself
+  // is always checked on disk, and names the version the table's pages are
+  // stamped with while the lock lasts.
+  ReadMostUpdated(session);
+  cache.SetVersion(session, pagesSerial_, changeCounter_,
+                   disk.CachedWriteCounter(session, mostUpdatedFile_.StartPageNo()));
+  // Another session's changes are not in the temporary indexes.
+  RefreshTemporaryIndexes(session);
 }
 
 void TKrxDiskTableData::LockForChanges(const TKrxCursor& cursor) {
@@ -754,8 +769,9 @@ TKrxTableLockScope TKrxDiskTableData::WriteLock(const TKrxCursor& cursor) {
     // Released with the transaction by the lock manager.
     if (!locks.LockTable(session, LockKey(), kKrxLockTransactionWrite, 100, 900))
       throw EKrxException(KrxError::TableIsLocked);
-    ReadMostUpdated(session);
-    return {};
+    TKrxTableLockScope pagesOnly;
+    EnterLocked(pagesOnly, session, true);
+    return pagesOnly;
   }
   bool granted = false;
   for (int attempt = 0; attempt < 2250 && !granted; ++attempt) {
@@ -764,7 +780,7 @@ TKrxTableLockScope TKrxDiskTableData::WriteLock(const TKrxCursor& cursor) {
   }
   if (!granted) throw EKrxException(KrxError::TableIsLocked);
   TKrxTableLockScope scope(locks, session, LockKey(), kKrxLockWrite);
-  ReadMostUpdated(session);
+  EnterLocked(scope, session, true);
   return scope;
 }
 

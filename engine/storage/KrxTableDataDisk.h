@@ -206,6 +206,10 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // commit or rollback) inside a transaction, else the write lock for the
   // operation and its commit.
   TKrxTableLockScope WriteLock(const TKrxCursor& cursor);
+  // Under a lock that keeps other writers out: the operation's stay in the
+  // table for the page cache (held by the scope), the most-updated data
+  // read again, the temporary indexes rebuilt if the table changed.
+  void EnterLocked(TKrxTableLockScope& scope, int32_t session, bool write);
 
   // Record manager.
   TKrxRecordID InsertSlot(int32_t session, const uint8_t* record);
@@ -233,6 +237,8 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   TKrxDiskDatabaseData& db_;
   TKrxPageManager& pm_;
   int32_t tableID_ = -1;
+  // Names this object in page stamps (a table loaded again starts afresh).
+  int32_t pagesSerial_ = TKrxDiskTablePagesCacheManager::NewTableSerial();
   std::vector<TKrxCursor*> cursors_;
   TKrxInternalDBTransactedAccessFile metaFile_;
   TKrxInternalDBTransactedAccessFile mostUpdatedFile_;
