@@ -24,7 +24,7 @@ namespace krx {
 namespace {
 
 constexpr int kProcesses = 4;
-constexpr int kTransactionsPerProcess = 400;
+constexpr int kTransactionsPerProcess = 2000;
 
 struct Outcome {
   std::map<int, int> rows;  // FID -> FVAL as committed
@@ -168,9 +168,9 @@ TEST(MultiUserStressTest, FourProcessesKeepEveryCommittedChangeAndNoRolledBackOn
   for (int w = 0; w < kProcesses; ++w) {
     std::string out = dir.File("outcome" + std::to_string(w));
     workers.push_back(std::make_unique<test::ChildProcess>(
-        [path, out, w](test::ChildProcess&) { return RunWorker(path, out, w); }, 240));
+        [path, out, w](test::ChildProcess&) { return RunWorker(path, out, w); }, 420));
   }
-  for (auto& worker : workers) EXPECT_EQ(worker->Finish(300000), 0);
+  for (auto& worker : workers) EXPECT_EQ(worker->Finish(480000), 0);
 
   std::map<int, int> expected;
   int increments = 0, rolledBack = 0;
