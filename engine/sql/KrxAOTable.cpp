@@ -6,7 +6,7 @@
 #include "KrxExecSession.h"
 #include "KrxExprNodeComparison.h"
 #include "KrxExprNodeField.h"
-#include "KrxTableDataDisk.h"
+#include "KrxExecTable.h"
 
 namespace krx {
 
@@ -14,9 +14,12 @@ namespace {
 
 // Detaches the scan's cursor however the scan ends.
 struct AttachedCursor {
-  AttachedCursor(TKrxDiskTableData& table, int32_t session) : table(table), cursor(session) { table.Attach(cursor); }
+  AttachedCursor(TKrxExecTable& table, int32_t session, bool inTransaction) : table(table), cursor(session) {
+    cursor.inTransaction = inTransaction;
+    table.Attach(cursor);
+  }
   ~AttachedCursor() { table.Detach(cursor); }
-  TKrxDiskTableData& table;
+  TKrxExecTable& table;
   TKrxCursor cursor;
 };
 
@@ -24,13 +27,13 @@ struct AttachedCursor {
 
 TKrxAOTable::TKrxAOTable(std::unique_ptr<TKrxExecSession> ownSession, const std::string& tableName,
                          const std::string& alias)
-    : TKrxAOTable(ownSession->Database(), tableName, alias) {
+    : TKrxAOTable(*ownSession, tableName, alias) {
   ownSession_ = std::move(ownSession);
 }
 
-TKrxAOTable::TKrxAOTable(TKrxDiskDatabaseData& database, const std::string& tableName, const std::string& alias)
+TKrxAOTable::TKrxAOTable(TKrxExecSession& session, const std::string& tableName, const std::string& alias)
     : tableName_(tableName), qualifier_(alias.empty() ? tableName : alias) {
-  table_ = TKrxDiskTableData::OpenTable(database, tableName);
+  table_ = KrxOpenExecTable(session, tableName);
   const TKrxFieldDefs& fields = table_->Fields();
   columns_.reserve(fields.Count());
   for (const TKrxFieldDef& f : fields) {
@@ -154,9 +157,8 @@ void TKrxAOTable::Run(TKrxExecSession& querySession) {
   if (!blobFields_.empty())
     for (TKrxExprNode* filter : filters_)
       if (ReadsBlob(*filter)) filtersReadBlobs_ = true;
-  AttachedCursor scan(*table_, session.SessionID());
+  AttachedCursor scan(*table_, session.SessionID(), session.InTransaction());
   TKrxCursor& cursor = scan.cursor;
-  cursor.inTransaction = session.InTransaction();
 
   int indexNo = -1;
   TKrxExprNode* valueNode = nullptr;
@@ -181,19 +183,19 @@ void TKrxAOTable::Run(TKrxExecSession& querySession) {
         KrxGetRecordField(table_->Fields(), cursor.record.data(), fieldNo, value);
         if (value.IsNull() || TKrxVariant::Compare(value, key) != 0) break;
         TakeRow(cursor);
-      } while (table_->ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
+      } while (table_->Data().ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
       return;
     }
   }
-  if (table_->ReadRecord(cursor, TKrxReadMode::First) != kKrxRecordFound) return;
+  if (table_->Data().ReadRecord(cursor, TKrxReadMode::First) != kKrxRecordFound) return;
   if (filters_.empty() && !consumer_) {
-    const auto count = static_cast<size_t>(std::max<int64_t>(0, table_->RecordCount(cursor)));
+    const auto count = static_cast<size_t>(std::max<int64_t>(0, table_->Data().RecordCount(cursor)));
     rows_.reserve(count);
     recordIDs_.reserve(count);
   }
   do {
     TakeRow(cursor);
-  } while (table_->ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
+  } while (table_->Data().ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
 }
 
 }  // namespace krx

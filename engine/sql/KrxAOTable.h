@@ -16,26 +16,27 @@
 
 namespace krx {
 
-class TKrxDiskTableData;
-class TKrxDiskDatabaseData;
+class TKrxExecTable;
 class TKrxExprNode;
 struct TKrxCursor;
 
 class TKrxAOTable : public TKrxAO {
  public:
-  // Opens the table ("Table '%s' not exists." when there is none).
-  TKrxAOTable(TKrxDiskDatabaseData& database, const std::string& tableName, const std::string& alias);
-  // A table of another database file, read in that file's session, which
-  // the operator keeps open for as long as it lives.
+  // Opens the table of the session's database ("Table '%s' not exists."
+  // when there is none).
+  TKrxAOTable(TKrxExecSession& session, const std::string& tableName, const std::string& alias);
+  // A table of another database file or of the in-memory database, read in
+  // the session of that store, which the operator keeps for as long as it
+  // lives.
   TKrxAOTable(std::unique_ptr<TKrxExecSession> ownSession, const std::string& tableName, const std::string& alias);
   ~TKrxAOTable() override;
 
   bool IsTable() const override { return true; }
   const std::string& TableName() const { return tableName_; }
   const std::string& Qualifier() const { return qualifier_; }
-  TKrxDiskTableData& Table() { return *table_; }
-  // The session of another database file the table lives in; none for a
-  // table of the query's own database.
+  TKrxExecTable& Table() { return *table_; }
+  // The session of another database file (or of the in-memory database)
+  // the table lives in; none for a table of the query's own database.
   TKrxExecSession* OwnSession() { return ownSession_.get(); }
   const std::vector<TKrxRecordID>& RecordIDs() const { return recordIDs_; }
   // Whether kept rows carry their BLOB values (default); a statement that
@@ -69,7 +70,7 @@ class TKrxAOTable : public TKrxAO {
   std::unique_ptr<TKrxExecSession> ownSession_;
   std::string tableName_;
   std::string qualifier_;
-  std::shared_ptr<TKrxDiskTableData> table_;
+  std::shared_ptr<TKrxExecTable> table_;
   std::vector<TKrxRecordID> recordIDs_;
   TKrxAORow scratch_;
   std::vector<int> blobFields_;

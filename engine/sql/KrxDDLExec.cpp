@@ -14,7 +14,7 @@
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxParserErrors.h"
-#include "KrxTableDataDisk.h"
+#include "KrxExecTable.h"
 
 namespace krx {
 
@@ -110,9 +110,9 @@ bool IndexUsesOnly(const TKrxIndexDef& index, const TKrxFieldDefs& fields) {
 
 // The value of an old record's field for the copy; BLOB values come from
 // their own pages, the record holds only their reference.
-TKrxVariant CopiedValue(TKrxDiskTableData& table, TKrxCursor& cursor, int fieldNo) {
+TKrxVariant CopiedValue(TKrxExecTable& table, TKrxCursor& cursor, int fieldNo) {
   const TKrxFieldDef& field = table.Fields().Field(fieldNo);
-  if (!field.IsBlob()) return table.GetField(cursor, fieldNo);
+  if (!field.IsBlob()) return table.Data().GetField(cursor, fieldNo);
   TKrxVariant value(field.storageType);
   if (KrxRecordFieldIsNull(cursor.record.data(), fieldNo)) return value;
   const std::vector<uint8_t> bytes = table.GetBlobData(cursor, fieldNo);
@@ -125,9 +125,10 @@ TKrxVariant CopiedValue(TKrxDiskTableData& table, TKrxCursor& cursor, int fieldN
 // indexes and constraints whose columns remain, plus `extra` constraints.
 void Restructure(TKrxExecSession& session, const std::string& name, TKrxFieldDefs fields,
                  std::vector<std::unique_ptr<TKrxConstraintDef>> extra) {
-  TKrxDiskDatabaseData& db = session.Database();
   const int32_t sessionID = session.SessionID();
-  auto old = TKrxDiskTableData::OpenTable(db, name);
+  // In-memory tables keep every change at once: nothing to commit.
+  const bool inMemory = session.InMemoryStore();
+  auto old = KrxOpenExecTable(session, name);
   fields.Layout();
 
   TKrxTableDefinition definition;
@@ -150,11 +151,11 @@ void Restructure(TKrxExecSession& session, const std::string& name, TKrxFieldDef
   for (auto& c : extra) definition.constraints.push_back(std::move(c));
 
   const std::string building = name + "$restructure";
-  if (TKrxDiskTableData::TableExists(db, building)) TKrxDiskTableData::DropTable(db, building);
+  if (KrxExecTableExists(session, building)) KrxDropExecTable(session, building);
   try {
-    TKrxDiskTableData::CreateTable(db, building, definition);
+    KrxCreateExecTable(session, building, definition);
     {
-      auto fresh = TKrxDiskTableData::OpenTable(db, building);
+      auto fresh = KrxOpenExecTable(session, building);
       TKrxCursor from(sessionID), to(sessionID);
       to.inTransaction = true;  // one commit for the whole copy
       old->Attach(from);
@@ -162,38 +163,40 @@ void Restructure(TKrxExecSession& session, const std::string& name, TKrxFieldDef
       try {
         std::vector<int> source(fresh->Fields().Count());
         for (size_t i = 0; i < source.size(); ++i) source[i] = old->Fields().IndexOf(fresh->Fields()[i].name);
-        if (old->ReadRecord(from, TKrxReadMode::First) == kKrxRecordFound) {
+        if (old->Data().ReadRecord(from, TKrxReadMode::First) == kKrxRecordFound) {
           do {
-            fresh->PrepareNewRecord(to);
+            fresh->Data().PrepareNewRecord(to);
             for (size_t i = 0; i < source.size(); ++i) {
               if (source[i] < 0) continue;
-              KrxStoreColumnValue(*fresh, to, static_cast<int>(i), CopiedValue(*old, from, source[i]),
+              KrxStoreColumnValue(fresh->Data(), to, static_cast<int>(i), CopiedValue(*old, from, source[i]),
                                   session.ValueFormat());
             }
-            fresh->InsertRecord(to);
-          } while (old->ReadRecord(from, TKrxReadMode::Next) == kKrxRecordFound);
+            fresh->Data().InsertRecord(to);
+          } while (old->Data().ReadRecord(from, TKrxReadMode::Next) == kKrxRecordFound);
         }
-        db.Commit(sessionID, false);
+        if (!inMemory) session.Database().Commit(sessionID, false);
       } catch (...) {
         old->Detach(from);
         fresh->Detach(to);
-        db.Rollback(sessionID);
-        fresh->CleanupAfterRollback(sessionID);
+        if (!inMemory) {
+          session.Database().Rollback(sessionID);
+          fresh->CleanupAfterRollback(sessionID);
+        }
         throw;
       }
       old->Detach(from);
       fresh->Detach(to);
     }
     old.reset();
-    TKrxDiskTableData::DropTable(db, name);
+    KrxDropExecTable(session, name);
   } catch (const EKrxException& e) {
     try {
-      if (TKrxDiskTableData::TableExists(db, building)) TKrxDiskTableData::DropTable(db, building);
+      if (KrxExecTableExists(session, building)) KrxDropExecTable(session, building);
     } catch (...) {
     }
     throw EKrxException(KrxError::RestructureError, e.Message());
   }
-  TKrxDiskTableData::RenameTable(db, building, name);
+  KrxRenameExecTable(session, building, name);
 }
 
 }  // namespace
@@ -203,8 +206,7 @@ void Restructure(TKrxExecSession& session, const std::string& name, TKrxFieldDef
 void TKrxDDLCreateTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
-  TKrxDiskDatabaseData& db = session.Database();
-  if (TKrxDiskTableData::TableExists(db, table_.tableName)) {
+  if (KrxExecTableExists(session, table_.tableName)) {
     if (ifNotExists_) return;
     KrxRaiseAt(KrxError::TableAlreadyExists, 30247, table_.tableName);
   }
@@ -216,7 +218,7 @@ void TKrxDDLCreateTable::Execute(TKrxExecSession& querySession) {
     }
     definition.fields.Layout();
     for (const TKrxDDLIndexDef& index : indexDefs_) definition.indexes.push_back(IndexDefOf(index));
-    TKrxDiskTableData::CreateTable(db, table_.tableName, definition);
+    KrxCreateExecTable(session, table_.tableName, definition);
   } catch (const EKrxException& e) {
     KrxRaiseAt(KrxError::ErrorCreatingTable, 30248, e.Message());
   }
@@ -225,9 +227,8 @@ void TKrxDDLCreateTable::Execute(TKrxExecSession& querySession) {
 void TKrxDDLDropTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
-  TKrxDiskDatabaseData& db = session.Database();
   try {
-    if (TKrxDiskTableData::TableExists(db, table_.tableName)) TKrxDiskTableData::DropTable(db, table_.tableName);
+    if (KrxExecTableExists(session, table_.tableName)) KrxDropExecTable(session, table_.tableName);
   } catch (const EKrxException& e) {
     KrxRaiseAt(KrxError::ErrorDroppingTable, 30250, e.Message());
   }
@@ -237,7 +238,7 @@ void TKrxDDLTruncateTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   try {
-    TKrxDiskTableData::OpenTable(session.Database(), table_.tableName)->Empty(session.SessionID());
+    KrxOpenExecTable(session, table_.tableName)->Empty(session.SessionID());
   } catch (const EKrxException& e) {
     KrxRaiseAt(KrxError::ErrorTruncatingTable, 30491, e.Message());
   }
@@ -248,10 +249,9 @@ void TKrxDDLTruncateTable::Execute(TKrxExecSession& querySession) {
 void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
-  TKrxDiskDatabaseData& db = session.Database();
   const std::string& name = table_.tableName;
   try {
-    auto table = TKrxDiskTableData::OpenTable(db, name);
+    auto table = KrxOpenExecTable(session, name);
     TKrxFieldDefs fields = table->Fields();
     std::vector<std::unique_ptr<TKrxConstraintDef>> extra;
     switch (action_) {
@@ -260,7 +260,7 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
         return;
       case aaRenameTo:
         table.reset();
-        TKrxDiskTableData::RenameTable(db, name, newTableName_);
+        KrxRenameExecTable(session, name, newTableName_);
         return;
       case aaAdd:
         for (const TSQLFieldDef& d : fieldDefs_) {
@@ -296,7 +296,7 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
     table.reset();
     Restructure(session, name, fields, std::move(extra));
     if (!indexDefs_.empty()) {
-      auto rebuilt = TKrxDiskTableData::OpenTable(db, name);
+      auto rebuilt = KrxOpenExecTable(session, name);
       for (const TKrxDDLIndexDef& index : indexDefs_) rebuilt->AddIndex(session.SessionID(), IndexDefOf(index));
     }
   } catch (const EKrxException& e) {
@@ -309,13 +309,13 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
 void TKrxDDLCreateIndex::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
-  TKrxDiskTableData::OpenTable(session.Database(), table_.tableName)->AddIndex(session.SessionID(), IndexDefOf(index_));
+  KrxOpenExecTable(session, table_.tableName)->AddIndex(session.SessionID(), IndexDefOf(index_));
 }
 
 void TKrxDDLDropIndex::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
-  TKrxDiskTableData::OpenTable(session.Database(), table_.tableName)->DropIndex(session.SessionID(), indexName_);
+  KrxOpenExecTable(session, table_.tableName)->DropIndex(session.SessionID(), indexName_);
 }
 
 }  // namespace krx

@@ -6,14 +6,16 @@
 #include "KrxExprNodeField.h"
 #include "KrxExprNodeSubquery.h"
 #include "KrxExprNodeSystem.h"
-#include "KrxTableDataDisk.h"
+#include "KrxExecExternal.h"
+#include "KrxExecTable.h"
 
 namespace krx {
 
 int64_t TKrxExecRuntime::LastAutoIncValue(const std::string& table, bool inMemory, const std::string& column) {
-  if (inMemory) throw EKrxException(KrxError::InMemoryTablesUnavailable, table);
-  auto data = TKrxDiskTableData::OpenTable(session_.Database(), table);
-  return data->LastAutoIncValue(session_.SessionID(), data->Fields().FieldNoByName(column));
+  std::unique_ptr<TKrxExecSession> memory;
+  TKrxExecSession& store = KrxTableSession(session_, std::string(), std::string(), table, inMemory, memory);
+  auto data = KrxOpenExecTable(store, table);
+  return data->Data().LastAutoIncValue(session_.SessionID(), data->Fields().FieldNoByName(column));
 }
 
 void KrxSplitConjuncts(TKrxExprNode* condition, std::vector<TKrxExprNode*>& parts) {

@@ -9,6 +9,7 @@
 #include "KrxAOTableExpr.h"
 #include "KrxAOUnion.h"
 #include "KrxException.h"
+#include "KrxExecExternal.h"
 #include "KrxExecSession.h"
 #include "KrxExprNodeComparison.h"
 #include "KrxExprNodeField.h"
@@ -102,11 +103,15 @@ bool KrxTryJoinPair(TKrxAOJoin& join, TKrxExprNode& condition) {
 std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildReference(const TKrxTableReference& reference) {
   switch (reference.kind) {
     case trTable: {
-      if (reference.inMemory) throw EKrxException(KrxError::InMemoryTablesUnavailable, reference.tableName);
+      if (reference.inMemory) {
+        std::unique_ptr<TKrxExecSession> memory;
+        KrxTableSession(session_, std::string(), std::string(), reference.tableName, true, memory);
+        return std::make_unique<TKrxAOTable>(std::move(memory), reference.tableName, reference.alias);
+      }
       if (!reference.databaseName.empty())
         return std::make_unique<TKrxAOTable>(session_.OpenExternal(reference.databaseName, reference.password),
                                              reference.tableName, reference.alias);
-      return std::make_unique<TKrxAOTable>(session_.Database(), reference.tableName, reference.alias);
+      return std::make_unique<TKrxAOTable>(session_, reference.tableName, reference.alias);
     }
     case trSubquery: {
       std::unique_ptr<TKrxAO> inner = BuildQuery(*reference.subquery);

@@ -41,10 +41,20 @@ void TKrxExternalExecSession::Commit(bool /*flush*/) { throw EKrxException(KrxEr
 
 void TKrxExternalExecSession::Rollback() { throw EKrxException(KrxError::NotInTransaction); }
 
+void TKrxMemoryExecSession::StartTransaction() { throw EKrxException(KrxError::NotInTransaction); }
+
+void TKrxMemoryExecSession::Commit(bool /*flush*/) { throw EKrxException(KrxError::NotInTransaction); }
+
+void TKrxMemoryExecSession::Rollback() { throw EKrxException(KrxError::NotInTransaction); }
+
 TKrxExecSession& KrxTableSession(TKrxExecSession& session, const std::string& databaseName,
                                  const std::string& password, const std::string& tableName, bool inMemory,
                                  std::unique_ptr<TKrxExecSession>& external) {
-  if (inMemory) throw EKrxException(KrxError::InMemoryTablesUnavailable, tableName);
+  if (inMemory) {
+    if (!session.MemoryDatabase()) throw EKrxException(KrxError::InMemoryTablesUnavailable, tableName);
+    external = std::make_unique<TKrxMemoryExecSession>(session);
+    return *external;
+  }
   if (databaseName.empty()) return session;
   external = session.OpenExternal(databaseName, password);
   return *external;

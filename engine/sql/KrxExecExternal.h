@@ -38,9 +38,32 @@ class TKrxExternalExecSession : public TKrxExecSession {
   TKrxValueFormat format_;
 };
 
-// The session a statement's table lives in: the query's own when no
-// database file is named, else one over that file, kept in `external`
-// until the statement ends. In-memory tables are refused.
+// The in-memory database as a statement's store: the query session's
+// number and value format, no transactions (in-memory tables keep every
+// change at once).
+class TKrxMemoryExecSession : public TKrxExecSession {
+ public:
+  explicit TKrxMemoryExecSession(TKrxExecSession& query) : query_(query) {}
+
+  TKrxDiskDatabaseData& Database() override { return query_.Database(); }
+  int32_t SessionID() const override { return query_.SessionID(); }
+  bool InTransaction() const override { return false; }
+  void StartTransaction() override;
+  void Commit(bool flush) override;
+  void Rollback() override;
+  const TKrxValueFormat& ValueFormat() const override { return query_.ValueFormat(); }
+  TKrxMemoryDatabaseData* MemoryDatabase() override { return query_.MemoryDatabase(); }
+  bool InMemoryStore() const override { return true; }
+
+ private:
+  TKrxExecSession& query_;
+};
+
+// The session a statement's table lives in: the in-memory database's when
+// the table is in-memory ("In-memory tables are not available in this
+// database" where the connection has none), the query's own when no
+// database file is named, else one over that file; kept in `external`
+// until the statement ends.
 TKrxExecSession& KrxTableSession(TKrxExecSession& session, const std::string& databaseName,
                                  const std::string& password, const std::string& tableName, bool inMemory,
                                  std::unique_ptr<TKrxExecSession>& external);

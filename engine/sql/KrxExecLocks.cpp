@@ -4,7 +4,7 @@
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
 #include "KrxExecSession.h"
-#include "KrxTableDataDisk.h"
+#include "KrxExecTable.h"
 
 namespace krx {
 
@@ -32,7 +32,9 @@ void TKrxStatementLocks::Lock(TKrxDiskDatabaseData& database, int32_t session, i
 void TKrxStatementLocks::LockTreeForReading(TKrxAO& tree, TKrxExecSession& session, TKrxLockRetry retry) {
   if (auto* table = dynamic_cast<TKrxAOTable*>(&tree)) {
     TKrxExecSession& own = table->OwnSession() ? *table->OwnSession() : session;
-    Lock(own.Database(), own.SessionID(), table->Table().LockKey(), kKrxLockRead, retry, KrxError::QueryTableLocked);
+    // In-memory tables have no table locks.
+    if (!table->Table().InMemory())
+      Lock(own.Database(), own.SessionID(), table->Table().LockKey(), kKrxLockRead, retry, KrxError::QueryTableLocked);
   }
   if (tree.Left()) LockTreeForReading(*tree.Left(), session, retry);
   if (tree.Right()) LockTreeForReading(*tree.Right(), session, retry);

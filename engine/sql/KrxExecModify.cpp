@@ -15,7 +15,7 @@
 #include "KrxExecValue.h"
 #include "KrxExpression.h"
 #include "KrxSQLModify.h"
-#include "KrxTableDataDisk.h"
+#include "KrxExecTable.h"
 
 namespace krx {
 
@@ -26,7 +26,7 @@ class TableWriter {
  public:
   // `locked`: the statement's "Table is locked" when the table stays
   // locked by another session.
-  TableWriter(std::shared_ptr<TKrxDiskTableData> table, TKrxExecSession& session, KrxError locked)
+  TableWriter(std::shared_ptr<TKrxExecTable> table, TKrxExecSession& session, KrxError locked)
       : table_(std::move(table)), cursor_(session.SessionID()) {
     cursor_.inTransaction = explicitTransaction_ = session.InTransaction();
     table_->Attach(cursor_);
@@ -48,32 +48,38 @@ class TableWriter {
     }
     table_->Detach(cursor_);
   }
-  TKrxDiskTableData& Table() { return *table_; }
+  TKrxExecTable& Table() { return *table_; }
   TKrxCursor& Cursor() { return cursor_; }
   // Moves to a record; false when it is gone.
   bool GoTo(const TKrxRecordID& id) {
     cursor_.recordID = id;
     cursor_.position = TKrxCursorPosition::OnRecord;
-    return table_->ReadRecord(cursor_, TKrxReadMode::Current) == kKrxRecordFound;
+    return table_->Data().ReadRecord(cursor_, TKrxReadMode::Current) == kKrxRecordFound;
   }
 
  private:
-  std::shared_ptr<TKrxDiskTableData> table_;
+  std::shared_ptr<TKrxExecTable> table_;
   TKrxCursor cursor_;
   bool explicitTransaction_ = false;
 };
 
 // Holds the changes of one statement back from committing one by one.
+// In-memory tables keep every change at once and take no part.
 class WriteBatch {
  public:
   WriteBatch(TKrxExecSession& session, TableWriter& writer)
       : session_(session), writer_(writer), own_(!session.InTransaction()) {
+    if (writer_.Table().InMemory()) {
+      done_ = true;
+      return;
+    }
     writer_.Cursor().inTransaction = true;
   }
   ~WriteBatch() {
     if (!done_) Cancel();
   }
   void End() {
+    if (done_) return;
     done_ = true;
     writer_.Cursor().inTransaction = session_.InTransaction();
     if (own_) session_.Database().Commit(session_.SessionID(), false);
@@ -131,9 +137,8 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& target =
       KrxTableSession(session, target_.databaseName, target_.password, target_.tableName, target_.inMemory, external);
-  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target,
-                     KrxError::InsertTableLocked);
-  TKrxDiskTableData& table = writer.Table();
+  TableWriter writer(KrxOpenExecTable(target, target_.tableName), target, KrxError::InsertTableLocked);
+  TKrxTableData& table = writer.Table().Data();
   TKrxCursor& cursor = writer.Cursor();
   const TKrxFieldDefs& fields = table.Fields();
   const TKrxValueFormat& format = target.ValueFormat();
@@ -203,9 +208,8 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
     TKrxAOTable& rows = RowsTable(*tree);
     // The rows of a table of another file are changed in that file's session.
     TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
-    TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), target_.tableName), target,
-                       KrxError::ChangeTableLocked);
-    TKrxDiskTableData& table = writer.Table();
+    TableWriter writer(KrxOpenExecTable(target, target_.tableName), target, KrxError::ChangeTableLocked);
+    TKrxTableData& table = writer.Table().Data();
     const TKrxFieldDefs& fields = table.Fields();
 
     std::vector<int> targets;
@@ -275,14 +279,13 @@ void TKrxSQLDelete::Execute(TKrxExecSession& session) {
   // Locked before the rows are chosen, as for UPDATE: no other session can
   // change a chosen record so that it no longer meets the condition before
   // it is deleted.
-  TableWriter writer(TKrxDiskTableData::OpenTable(target.Database(), rows.TableName()), target,
-                     KrxError::ChangeTableLocked);
+  TableWriter writer(KrxOpenExecTable(target, rows.TableName()), target, KrxError::ChangeTableLocked);
   tree->Execute(session);
   WriteBatch batch(target, writer);
   int64_t deleted = 0;
   for (const TKrxRecordID& id : rows.RecordIDs()) {
     if (!writer.GoTo(id)) continue;
-    writer.Table().DeleteRecord(writer.Cursor());
+    writer.Table().Data().DeleteRecord(writer.Cursor());
     ++deleted;
   }
   batch.End();

@@ -12,7 +12,7 @@
 #include "KrxExecValue.h"
 #include "KrxSQLSelect.h"
 #include "KrxSQLUnion.h"
-#include "KrxTableDataDisk.h"
+#include "KrxExecTable.h"
 
 namespace krx {
 
@@ -25,23 +25,22 @@ void TKrxSQLCursorCommand::WriteInto(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = KrxTableSession(querySession, into_.databaseName, std::string(), into_.tableName,
                                              into_.inMemory || inMemory_, external);
-  TKrxDiskDatabaseData& database = session.Database();
   TKrxTableDefinition definition;
   const TKrxFieldDefs& resultFields = result_->FieldDefs();
   for (const TKrxFieldDef& f : resultFields) definition.fields.Add(f.name, f.advancedType, f.size);
-  TKrxDiskTableData::CreateTable(database, into_.tableName, definition);
+  KrxCreateExecTable(session, into_.tableName, definition);
   try {
-    auto table = TKrxDiskTableData::OpenTable(database, into_.tableName);
+    auto table = KrxOpenExecTable(session, into_.tableName);
     TKrxCursor cursor(session.SessionID());
     cursor.inTransaction = session.InTransaction();
     table->Attach(cursor);
     try {
       for (int64_t row = 0; row < result_->RowCount(); ++row) {
-        table->PrepareNewRecord(cursor);
+        table->Data().PrepareNewRecord(cursor);
         for (size_t c = 0; c < resultFields.Count(); ++c)
-          KrxStoreColumnValue(*table, cursor, static_cast<int>(c), result_->Value(row, static_cast<int>(c)),
+          KrxStoreColumnValue(table->Data(), cursor, static_cast<int>(c), result_->Value(row, static_cast<int>(c)),
                               session.ValueFormat());
-        table->InsertRecord(cursor);
+        table->Data().InsertRecord(cursor);
       }
     } catch (...) {
       table->Detach(cursor);

@@ -12,6 +12,7 @@
 namespace krx {
 
 class TKrxDiskDatabaseData;
+class TKrxMemoryDatabaseData;
 
 // How text assigned to a number or date column is read.
 struct TKrxValueFormat {
@@ -39,6 +40,12 @@ class TKrxExecSession {
   // default the file is opened directly, reading text values as this
   // session does.
   virtual std::unique_ptr<TKrxExecSession> OpenExternal(const std::string& fileName, const std::string& password);
+  // The process's in-memory database "MEMORY"; none where the connection
+  // offers no in-memory tables.
+  virtual TKrxMemoryDatabaseData* MemoryDatabase() { return nullptr; }
+  // Set on the session that stands for the in-memory database in a
+  // statement: its tables are those of MemoryDatabase().
+  virtual bool InMemoryStore() const { return false; }
 };
 
 class TKrxDirectExecSession : public TKrxExecSession {
@@ -55,9 +62,12 @@ class TKrxDirectExecSession : public TKrxExecSession {
   void Rollback() override;
   const TKrxValueFormat& ValueFormat() const override { return format_; }
   TKrxValueFormat& MutableValueFormat() { return format_; }
+  TKrxMemoryDatabaseData* MemoryDatabase() override { return memory_; }
+  void SetMemoryDatabase(TKrxMemoryDatabaseData* memory) { memory_ = memory; }
 
  private:
   TKrxDiskDatabaseData& database_;
+  TKrxMemoryDatabaseData* memory_ = nullptr;
   int32_t session_;
   bool inTransaction_ = false;
   TKrxValueFormat format_;

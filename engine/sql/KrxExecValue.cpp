@@ -5,6 +5,7 @@
 
 #include "KrxException.h"
 #include "KrxExecSession.h"
+#include "KrxExecTable.h"
 #include "KrxTableDataDisk.h"
 
 namespace krx {
@@ -41,15 +42,13 @@ std::string_view Trim(std::string_view text) {
 // through the table's BLOB call, which also frees the old value when the
 // record is written.
 void StoreBlobValue(TKrxTableData& table, TKrxCursor& cursor, const TKrxFieldDef& field, const TKrxVariant& value) {
-  auto* disk = dynamic_cast<TKrxDiskTableData*>(&table);
-  if (!disk) throw EKrxException(KrxError::UnsupportedDataType, KrxAdvancedTypeName(field.advancedType));
   if (cursor.record.size() != table.Fields().MemoryRecordSize()) table.PrepareNewRecord(cursor);
   if (value.IsNull()) {
-    disk->SetBlobData(cursor, field.fieldNo, nullptr, 0);
+    KrxSetBlobData(table, cursor, field.fieldNo, nullptr, 0);
     return;
   }
   const std::string bytes = KrxBlobBytesOf(value, field.storageType);
-  disk->SetBlobData(cursor, field.fieldNo, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  KrxSetBlobData(table, cursor, field.fieldNo, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace

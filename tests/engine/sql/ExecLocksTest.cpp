@@ -64,8 +64,8 @@ class ExecLocksTest : public ::testing::Test {
 TEST_F(ExecLocksTest, QueryHoldsReadLocksOnlyWhileItRuns) {
   TKrxDirectExecSession session(*data, mine);
   TKrxStatementLocks locks;
-  auto tree = std::make_unique<TKrxAOJoin>(std::make_unique<TKrxAOTable>(*data, "a", ""),
-                                           std::make_unique<TKrxAOTable>(*data, "b", ""), jtCross);
+  auto tree = std::make_unique<TKrxAOJoin>(std::make_unique<TKrxAOTable>(session, "a", ""),
+                                           std::make_unique<TKrxAOTable>(session, "b", ""), jtCross);
   locks.LockTreeForReading(*tree, session, {1, 3});
   EXPECT_TRUE(data->TableLocks().HoldsLock(mine, keyA, kKrxLockRead));
   EXPECT_TRUE(data->TableLocks().HoldsLock(mine, keyB, kKrxLockRead));
@@ -87,8 +87,8 @@ TEST_F(ExecLocksTest, QueryHoldsReadLocksOnlyWhileItRuns) {
 TEST_F(ExecLocksTest, TableLockedForWritingFailsTheQueryAndFreesTheOthers) {
   ASSERT_TRUE(data->TableLocks().LockTable(other, keyB, kKrxLockWrite, 0, 1));
   TKrxDirectExecSession session(*data, mine);
-  auto tree = std::make_unique<TKrxAOJoin>(std::make_unique<TKrxAOTable>(*data, "a", ""),
-                                           std::make_unique<TKrxAOTable>(*data, "b", ""), jtCross);
+  auto tree = std::make_unique<TKrxAOJoin>(std::make_unique<TKrxAOTable>(session, "a", ""),
+                                           std::make_unique<TKrxAOTable>(session, "b", ""), jtCross);
   TKrxStatementLocks locks;
   EXPECT_EQ(Failure([&] { locks.LockTreeForReading(*tree, session, {1, 3}); }), "Table is locked #20225");
   // Table a was locked first; it is free again.
