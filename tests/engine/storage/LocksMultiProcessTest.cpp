@@ -363,6 +363,59 @@ TEST_F(LocksMultiProcessTest, SessionLeavingWithLocksLetsThemGoAndSaysSo) {
             "Cannot set table lock. Try to repair database or to increase number of allowed connections");
 }
 
+TEST_F(LocksMultiProcessTest, CoveredLockIsWrittenWhenTheLockCoveringItGoesAndNestedLocksCount) {
+  std::string path = path_;
+  // The child answers whether it can take a write lock on T1 now.
+  test::ChildProcess child([path](test::ChildProcess& self) {
+    MultiUser mu(path);
+    int32_t t1 = mu.Table("T1")->LockKey();
+    for (char c = self.Await(); c == 'w'; c = self.Await()) {
+      bool granted = mu.Locks().LockTable(mu.session, t1, kKrxLockWrite, 10, 3);
+      if (granted) mu.Locks().UnlockTable(mu.session, t1, kKrxLockWrite);
+      self.Tell(granted ? 'y' : 'n');
+    }
+    return 0;
+  });
+  auto childCanWrite = [&] {
+    child.Send('w');
+    return child.Receive() == 'y';
+  };
+  MultiUser mu(path_);
+  int32_t t1 = mu.Table("T1")->LockKey();
+  ASSERT_TRUE(childCanWrite());
+
+  // A read lock granted by the session's write lock stands on its own once
+  // the write lock goes.
+  ASSERT_TRUE(mu.Locks().LockTable(mu.session, t1, kKrxLockWrite, 10, 3));
+  ASSERT_TRUE(mu.Locks().LockTable(mu.session, t1, kKrxLockRead, 0, 1));
+  EXPECT_FALSE(childCanWrite());
+  mu.Locks().UnlockTable(mu.session, t1, kKrxLockWrite);
+  EXPECT_FALSE(childCanWrite()) << "the covered read lock was not written";
+  mu.Locks().UnlockTable(mu.session, t1, kKrxLockRead);
+  EXPECT_TRUE(childCanWrite());
+
+  // Nested requests: the lock goes with the last release, or at once when
+  // forced; a second edit lock is refused.
+  ASSERT_TRUE(mu.Locks().LockTable(mu.session, t1, kKrxLockRead, 10, 3));
+  ASSERT_TRUE(mu.Locks().LockTable(mu.session, t1, kKrxLockRead, 10, 3));
+  mu.Locks().UnlockTable(mu.session, t1, kKrxLockRead);
+  EXPECT_FALSE(childCanWrite());
+  mu.Locks().UnlockTable(mu.session, t1, kKrxLockRead);
+  EXPECT_TRUE(childCanWrite());
+  ASSERT_TRUE(mu.Locks().LockTable(mu.session, t1, kKrxLockRead, 10, 3));
+  ASSERT_TRUE(mu.Locks().LockTable(mu.session, t1, kKrxLockRead, 10, 3));
+  mu.Locks().UnlockTable(mu.session, t1, kKrxLockRead, true);
+  EXPECT_FALSE(mu.Locks().HoldsLock(mu.session, t1, kKrxLockRead));
+  EXPECT_TRUE(childCanWrite());
+  ASSERT_TRUE(mu.Locks().LockTable(mu.session, t1, kKrxLockEdit, 10, 3));
+  EXPECT_FALSE(mu.Locks().LockTable(mu.session, t1, kKrxLockEdit, 10, 3));
+  mu.Locks().UnlockTable(mu.session, t1, kKrxLockEdit);
+  EXPECT_FALSE(mu.Locks().HoldsLock(mu.session, t1, kKrxLockEdit));
+
+  child.Send('q');
+  EXPECT_EQ(child.Finish(), 0);
+}
+
 TEST_F(LocksMultiProcessTest, TableMadeByAnotherProcessCanBeOpened) {
   std::string path = path_;
   test::ChildProcess child([path](test::ChildProcess& self) {
