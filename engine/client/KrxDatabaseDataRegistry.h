@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "KrxDatabaseDataDisk.h"
+#include "KrxMemoryDatabaseData.h"
+#include "KrxTemporaryDatabaseData.h"
 
 namespace krx {
 
@@ -39,6 +41,11 @@ class TKrxDatabaseDataRegistry {
   TKrxAttachment Attach(TKrxAttachRequest& request);
   void Detach(const TKrxAttachment& attachment);
 
+  // The in-memory database "MEMORY" and the temporary database "TEMP",
+  // there from engine start for the life of the process.
+  TKrxMemoryDatabaseData& MemoryDatabase() { return *memory_; }
+  TKrxTemporaryDatabaseData& TemporaryDatabase() { return *temporary_; }
+
   // Entries open now (for diagnostics and tests).
   size_t OpenCount();
   bool IsOpen(const std::string& fileName);
@@ -58,6 +65,8 @@ class TKrxDatabaseDataRegistry {
 
   std::mutex lock_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::unique_ptr<TKrxMemoryDatabaseData> memory_ = std::make_unique<TKrxMemoryDatabaseData>();
+  std::unique_ptr<TKrxTemporaryDatabaseData> temporary_ = std::make_unique<TKrxTemporaryDatabaseData>();
 };
 
 }  // namespace krx

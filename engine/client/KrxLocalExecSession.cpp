@@ -1,5 +1,6 @@
 #include "KrxLocalExecSession.h"
 
+#include "KrxDatabaseDataRegistry.h"
 #include "KrxLocalSession.h"
 
 namespace krx {
@@ -22,5 +23,9 @@ void TKrxLocalExecSession::StartTransaction() { session_.StartTransaction(); }
 void TKrxLocalExecSession::Commit(bool flush) { session_.Commit(flush); }
 
 void TKrxLocalExecSession::Rollback() { session_.Rollback(); }
+
+TKrxMemoryDatabaseData* TKrxLocalExecSession::MemoryDatabase() {
+  return &TKrxDatabaseDataRegistry::Instance().MemoryDatabase();
+}
 
 }  // namespace krx

@@ -24,6 +24,8 @@ class TKrxLocalExecSession : public TKrxExecSession {
   void Rollback() override;
   const TKrxValueFormat& ValueFormat() const override { return format_; }
   bool RequestLive() const override { return requestLive_; }
+  // The process's in-memory database, from the database data registry.
+  TKrxMemoryDatabaseData* MemoryDatabase() override;
 
  private:
   TKrxLocalSession& session_;
