@@ -762,10 +762,13 @@ void TKrxDiskTableData::UnlockForChanges(const TKrxCursor& cursor) {
 }
 
 TKrxTableLockScope TKrxDiskTableData::WriteLock(const TKrxCursor& cursor) {
+  return WriteLock(cursor.session, cursor.inTransaction);
+}
+
+TKrxTableLockScope TKrxDiskTableData::WriteLock(int32_t session, bool inTransaction) {
   TKrxDatabaseTableLockManager& locks = db_.TableLocks();
-  const int32_t session = cursor.session;
   if (!locks.Active() || session < 0) return {};
-  if (cursor.inTransaction) {
+  if (inTransaction) {
     // Released with the transaction by the lock manager.
     if (!locks.LockTable(session, LockKey(), kKrxLockTransactionWrite, 100, 900))
       throw EKrxException(KrxError::TableIsLocked);
@@ -1097,6 +1100,8 @@ int64_t TKrxDiskTableData::GetRecordNumber(TKrxCursor& cursor) {
 
 int64_t TKrxDiskTableData::RecordPositionUpperBound(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  TKrxTableLockScope readLock = ReadLock(cursor.session);
+  currentSession_ = cursor.session;
   int32_t pageNo;
   int count;
   if (!pageIndex_->LastPage(cursor.session, pageNo, count)) return 0;
@@ -1111,6 +1116,10 @@ int64_t TKrxDiskTableData::RecordPosition(const TKrxRecordID& id) const {
 
 void TKrxDiskTableData::Empty(int32_t session) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  // Emptying commits at its end, so it holds the write lock for the
+  // operation and its commit: no other session reads or writes the table
+  // half emptied.
+  TKrxTableLockScope writeLock = WriteLock(session, false);
   currentSession_ = session;
   try {
     if (blobs_) DeleteAllBlobs(session);

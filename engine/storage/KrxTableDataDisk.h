@@ -206,6 +206,7 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // commit or rollback) inside a transaction, else the write lock for the
   // operation and its commit.
   TKrxTableLockScope WriteLock(const TKrxCursor& cursor);
+  TKrxTableLockScope WriteLock(int32_t session, bool inTransaction);
   // Under a lock that keeps other writers out: the operation's stay in the
   // table for the page cache (held by the scope), the most-updated data
   // read again, the temporary indexes rebuilt if the table changed.

@@ -1,12 +1,14 @@
 // Read operations in multi-user mode: each holds the table's read lock for
-// its duration, so it waits while another process holds the write lock; and
-// a temporary index is rebuilt when another process changed the table.
+// its duration, so it waits while another process holds the write lock;
+// emptying the table waits for the other process's locks; and a temporary
+// index is rebuilt when another process changed the table.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KrxDatabaseDataDisk.h"
@@ -89,6 +91,9 @@ TEST_F(LocksReadOperationsTest, EveryReadOperationWaitsForAnotherProcesssWriteLo
          double share = t.GetRecordPosition(c);
          return share >= 0 && share < 1;
        }},
+      {"upper bound of record positions", [](TKrxDiskTableData& t, TKrxCursor& c) {
+         return t.RecordPositionUpperBound(c) > t.RecordPosition(c.recordID);
+       }},
   };
   std::string path = path_;
   const int count = static_cast<int>(cases.size());
@@ -120,6 +125,42 @@ TEST_F(LocksReadOperationsTest, EveryReadOperationWaitsForAnotherProcesssWriteLo
     EXPECT_FALSE(r.data->TableLocks().HoldsLock(r.session, t->LockKey(), kKrxLockRead)) << test.name;
   }
   EXPECT_EQ(writer.Finish(), 0);
+  t->Detach(c);
+}
+
+// Emptying commits at its end: it waits for every lock another process
+// holds that a write lock cannot share the table with.
+TEST_F(LocksReadOperationsTest, EmptyingWaitsForAnotherProcesssLocks) {
+  const std::vector<int> held = {kKrxLockRead, kKrxLockTransactionWrite, kKrxLockWrite};
+  std::string path = path_;
+  test::ChildProcess other([path, held](test::ChildProcess& self) {
+    Connection w(path);
+    int32_t key = TKrxDiskTableData::OpenTable(*w.data, "T")->LockKey();
+    for (int type : held) {
+      if (self.Await() != 'g') return 3;
+      if (!w.data->TableLocks().LockTable(w.session, key, type, 20, 50)) return 2;
+      self.Tell('h');
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      w.data->TableLocks().UnlockTable(w.session, key, type);
+    }
+    return 0;
+  });
+  Connection r(path_);
+  auto t = TKrxDiskTableData::OpenTable(*r.data, "T");
+  TKrxCursor c(r.session);
+  t->Attach(c);
+  for (int type : held) {
+    if (t->RecordCount(c) == 0) Insert(*t, c, 40);
+    other.Send('g');
+    ASSERT_EQ(other.Receive(), 'h') << type;
+    auto start = Clock::now();
+    t->Empty(r.session);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 200)
+        << "emptying did not wait for lock type " << type;
+    EXPECT_EQ(t->RecordCount(c), 0) << type;
+    EXPECT_FALSE(r.data->TableLocks().HoldsLock(r.session, t->LockKey(), kKrxLockWrite)) << type;
+  }
+  EXPECT_EQ(other.Finish(), 0);
   t->Detach(c);
 }
 
