@@ -124,9 +124,12 @@ bool TKrxDiskDatabaseData::Open(const TKrxPasswordRecord& password, bool& multiU
     exclusive_ = exclusive && !readOnly;
     password_ = password;
     pageManager_->SetValidateEveryUse(multiUser_ && !exclusive_);
-    // An exclusive file has no other users: no table lock is ever taken.
+    // An exclusive file has no other users: no table lock is ever taken. A
+    // read-only process locks like any other session, or it would read a
+    // commit half written; its descriptor holds shared byte locks, which
+    // keep every writer's lock out all the same.
     tableLocks_ = std::make_unique<TKrxDatabaseTableLockManager>(*pageManager_, maxConnections_,
-                                                                 multiUser_ && !exclusive_ && !readOnly_);
+                                                                 multiUser_ && !exclusive_);
   } catch (...) {
     CloseParts();
     throw;
@@ -178,15 +181,17 @@ void TKrxDiskDatabaseData::Rollback(int32_t session) {
   tableLocks_->ReleaseTransactionLocks(session);
 }
 
-bool TKrxDiskDatabaseData::UsesSessionSlots() const { return multiUser_ && !exclusive_ && !readOnly_; }
+bool TKrxDiskDatabaseData::UsesSessionSlots() const { return multiUser_ && !exclusive_; }
 
 int32_t TKrxDiskDatabaseData::ConnectSession() {
   std::lock_guard<std::recursive_mutex> guard(CriticalSection());
   if (UsesSessionSlots()) {
     if (!activeSessions_->LockSessions()) throw EKrxException(KrxError::CannotConnectSession);
     int32_t slot = -1;
+    // A read-only descriptor's shared lock would be granted beside another
+    // read-only process's one: a slot held by anybody is passed over.
     for (int32_t s = 0; s < maxConnections_ && slot < 0; ++s)
-      if (activeSessions_->LockSlot(s)) slot = s;
+      if ((!readOnly_ || !activeSessions_->IsSlotLocked(s)) && activeSessions_->LockSlot(s)) slot = s;
     if (!activeSessions_->UnlockSessions()) {
       if (slot >= 0) activeSessions_->UnlockSlot(slot);
       throw EKrxException(KrxError::CannotUnlockSessionsFile);

@@ -1,7 +1,8 @@
 // Read operations in multi-user mode: each holds the table's read lock for
-// its duration, so it waits while another process holds the write lock;
-// emptying the table waits for the other process's locks; and a temporary
-// index is rebuilt when another process changed the table.
+// its duration, so it waits while another process holds the write lock, in
+// a process that opened the file read-only as well; emptying the table
+// waits for the other process's locks; and a temporary index is rebuilt
+// when another process changed the table.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 // One connected multi-user session on its own database object.
 struct Connection {
-  explicit Connection(const std::string& path) : data(std::make_unique<TKrxDiskDatabaseData>(path)) {
-    bool multiUser = true, readOnly = false;
+  explicit Connection(const std::string& path, bool readOnly = false)
+      : data(std::make_unique<TKrxDiskDatabaseData>(path)) {
+    bool multiUser = true;
     data->Open({}, multiUser, false, readOnly);
     session = data->ConnectSession();
   }
@@ -125,6 +127,50 @@ TEST_F(LocksReadOperationsTest, EveryReadOperationWaitsForAnotherProcesssWriteLo
     EXPECT_FALSE(r.data->TableLocks().HoldsLock(r.session, t->LockKey(), kKrxLockRead)) << test.name;
   }
   EXPECT_EQ(writer.Finish(), 0);
+  t->Detach(c);
+}
+
+// A process that opened the file read-only locks like any other: its reads
+// wait for a writer, and a writer waits for its read lock.
+TEST_F(LocksReadOperationsTest, ReadOnlyProcessTakesTheReadLock) {
+  std::string path = path_;
+  test::ChildProcess writer([path](test::ChildProcess& self) {
+    Connection w(path);
+    auto t = TKrxDiskTableData::OpenTable(*w.data, "T");
+    if (self.Await() != 'g') return 3;
+    if (!w.data->TableLocks().LockTable(w.session, t->LockKey(), kKrxLockWrite, 20, 50)) return 2;
+    self.Tell('h');
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    w.data->TableLocks().UnlockTable(w.session, t->LockKey(), kKrxLockWrite);
+    if (self.Await() != 'g') return 3;
+    TKrxCursor c(w.session);
+    t->Attach(c);
+    auto start = Clock::now();
+    Insert(*t, c, 40);
+    bool waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >= 200;
+    t->Detach(c);
+    self.Tell(waited ? 'w' : 'n');
+    return 0;
+  });
+  Connection r(path_, true);
+  ASSERT_TRUE(r.data->ReadOnly());
+  ASSERT_TRUE(r.data->TableLocks().Active());
+  auto t = TKrxDiskTableData::OpenTable(*r.data, "T");
+  TKrxCursor c(r.session);
+  t->Attach(c);
+  writer.Send('g');
+  ASSERT_EQ(writer.Receive(), 'h');
+  auto start = Clock::now();
+  EXPECT_EQ(t->RecordCount(c), 3);
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 200)
+      << "the read did not wait for the write lock";
+  ASSERT_TRUE(r.data->TableLocks().LockTable(r.session, t->LockKey(), kKrxLockRead, 40, 10));
+  writer.Send('g');
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  r.data->TableLocks().UnlockTable(r.session, t->LockKey(), kKrxLockRead);
+  EXPECT_EQ(writer.Receive(), 'w') << "the post did not wait for the read-only process's read lock";
+  EXPECT_EQ(writer.Finish(), 0);
+  EXPECT_EQ(t->RecordCount(c), 4);
   t->Detach(c);
 }
 
