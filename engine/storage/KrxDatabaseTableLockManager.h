@@ -92,6 +92,14 @@ class TKrxDatabaseTableLockManager {
     commitAttempts_ = attempts;
     commitPauseMs_ = pauseMs;
   }
+  // Attempts and pause base of the table lock an edit of a record takes
+  // (900 x 100 ms).
+  void SetEditLockRetry(int attempts, int pauseMs) {
+    editAttempts_ = attempts;
+    editPauseMs_ = pauseMs;
+  }
+  int EditLockAttempts() const { return editAttempts_; }
+  int EditLockPauseMs() const { return editPauseMs_; }
   // After commit or rollback: records still locked get an edit lock on
   // their table, then every type 3 lock of the session goes, with the type 4
   // locks on those tables.
@@ -125,6 +133,8 @@ class TKrxDatabaseTableLockManager {
   std::vector<uint8_t> idBuffer_;
   int commitAttempts_ = 900;
   int commitPauseMs_ = 100;
+  int editAttempts_ = 900;
+  int editPauseMs_ = 100;
 };
 
 }  // namespace krx

@@ -16,7 +16,8 @@ int TKrxDiskTableData::BeginEdit(TKrxCursor& cursor) {
   if (!locks.Active() || cursor.session < 0) return 0;
   const int32_t session = cursor.session;
   const int editType = cursor.inTransaction ? kKrxLockTransactionWrite : kKrxLockEdit;
-  if (!locks.LockTable(session, LockKey(), editType, 100, 900)) return kKrxEditTableLocked;
+  if (!locks.LockTable(session, LockKey(), editType, locks.EditLockPauseMs(), locks.EditLockAttempts()))
+    return kKrxEditTableLocked;
   if (!locks.LockRecord(session, LockKey(), cursor.recordID, 100, 15)) {
     locks.UnlockTable(session, LockKey(), editType);
     return kKrxEditRecordLocked;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
@@ -343,6 +344,56 @@ TEST_F(LocksMultiProcessTest, EditLocksTheRecordAndFindsWhatOthersChanged) {
   child.Send('g');
   ASSERT_EQ(child.Receive(), 'd');
   EXPECT_EQ(t1->BeginEdit(c), kKrxEditRecordGone);
+  EXPECT_EQ(child.Finish(), 0);
+  t1->Detach(c);
+}
+
+// The edit's table lock fails against another process's lock it cannot
+// share the table with; nothing stays locked.
+TEST_F(LocksMultiProcessTest, EditFailsWhileAnotherProcessHoldsAnIncompatibleTableLock) {
+  struct Case {
+    bool inTransaction;  // the edit asks for type 3, else type 2
+    int held;            // what the other process holds
+  };
+  const std::vector<Case> cases = {{false, kKrxLockTransactionWrite}, {true, kKrxLockWrite},
+                                   {true, kKrxLockTransactionWrite}};
+  std::string path = path_;
+  test::ChildProcess child([path, cases](test::ChildProcess& self) {
+    MultiUser mu(path);
+    int32_t key = mu.Table("T1")->LockKey();
+    for (const Case& test : cases) {
+      if (self.Await() != 'g') return 3;
+      if (!mu.Locks().LockTable(mu.session, key, test.held, 20, 50)) return 2;
+      self.Tell('h');
+      if (self.Await() != 'g') return 3;
+      mu.Locks().UnlockTable(mu.session, key, test.held);
+      self.Tell('u');
+    }
+    return 0;
+  });
+  MultiUser mu(path_);
+  mu.Locks().SetEditLockRetry(3, 20);
+  auto t1 = mu.Table("T1");
+  TKrxCursor c(mu.session);
+  t1->Attach(c);
+  ASSERT_EQ(t1->ReadRecord(c, TKrxReadMode::First), kKrxRecordFound);
+  for (const Case& test : cases) {
+    c.inTransaction = test.inTransaction;
+    const int editType = test.inTransaction ? kKrxLockTransactionWrite : kKrxLockEdit;
+    child.Send('g');
+    ASSERT_EQ(child.Receive(), 'h') << test.held;
+    EXPECT_EQ(t1->BeginEdit(c), kKrxEditTableLocked) << test.held;
+    EXPECT_FALSE(mu.Locks().HoldsLock(mu.session, t1->LockKey(), editType)) << test.held;
+    EXPECT_FALSE(mu.Locks().HoldsLock(mu.session, t1->LockKey(), kKrxLockRecord)) << test.held;
+    child.Send('g');
+    ASSERT_EQ(child.Receive(), 'u') << test.held;
+    // With the other lock gone the same edit goes ahead.
+    EXPECT_EQ(t1->BeginEdit(c), 0) << test.held;
+    t1->EndEdit(c);
+    if (test.inTransaction) mu.data->Rollback(mu.session);
+    EXPECT_FALSE(mu.Locks().HoldsLock(mu.session, t1->LockKey(), editType)) << test.held;
+  }
+  c.inTransaction = false;
   EXPECT_EQ(child.Finish(), 0);
   t1->Detach(c);
 }
