@@ -7,6 +7,7 @@
 #include "KrxExprNodeComparison.h"
 #include "KrxExprNodeField.h"
 #include "KrxExecTable.h"
+#include "KrxExecValue.h"
 
 namespace krx {
 
@@ -169,7 +170,11 @@ void TKrxAOTable::Run(TKrxExecSession& querySession) {
     bool usable = !key.IsNull() && fieldNo >= 0;
     if (usable) {
       try {
-        key.ConvertTo(table_->Fields()[static_cast<size_t>(fieldNo)].storageType);
+        const TKrxStorageType keyType = table_->Fields()[static_cast<size_t>(fieldNo)].storageType;
+        // A quoted date reaches the index as the filter reads it.
+        TKrxVariant date;
+        if (KrxIsDateTimeType(keyType) && KrxReadLocalDate(key, session.ValueFormat(), date)) key = date;
+        key.ConvertTo(keyType);
         usable = !key.IsNull();
       } catch (const EKrxException&) {
         usable = false;  // a key of another kind: the scan decides

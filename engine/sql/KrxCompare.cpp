@@ -1,5 +1,6 @@
 #include "KrxCompare.h"
 
+#include "KrxExecValue.h"
 #include "KrxLocale.h"
 
 namespace krx {
@@ -65,7 +66,7 @@ bool CompareAsNumbers(const TKrxVariant& left, const TKrxVariant& right, int& or
 }  // namespace
 
 int KrxExprCompare(const TKrxVariant& left, const TKrxVariant& right, bool caseInsensitive, bool partial,
-                   TKrxNullSide& nulls) {
+                   TKrxNullSide& nulls, const TKrxValueFormat* format) {
   if (left.IsNull() || right.IsNull()) {
     if (left.IsNull() && right.IsNull()) {
       nulls = TKrxNullSide::Both;
@@ -78,6 +79,14 @@ int KrxExprCompare(const TKrxVariant& left, const TKrxVariant& right, bool caseI
   int order;
   if (!partial && CompareAsNumbers(left, right, order)) return order;
   if (partial) return ComparePartial(left, right, caseInsensitive);
+  if (format && !partial) {
+    // The program writes dates into SQL in the system's short date format.
+    TKrxVariant date;
+    if (KrxIsDateTimeType(left.Type()) && KrxIsStringType(right.Type()) && KrxReadLocalDate(right, *format, date))
+      return TKrxVariant::Compare(left, date, caseInsensitive);
+    if (KrxIsDateTimeType(right.Type()) && KrxIsStringType(left.Type()) && KrxReadLocalDate(left, *format, date))
+      return TKrxVariant::Compare(date, right, caseInsensitive);
+  }
   return TKrxVariant::Compare(left, right, caseInsensitive);
 }
 

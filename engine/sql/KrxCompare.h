@@ -15,9 +15,12 @@ namespace krx {
 enum class TKrxNullSide : uint8_t { None, Both, Left, Right };
 
 // <0, 0, >0; `nulls` tells which side was NULL (the order then follows the
-// NULL-greatest rule).
+// NULL-greatest rule). With `format`, a text met by a date, time or
+// date-time is read as INSERT reads it into such a column (the short date
+// format's order first, then the variant's rules, which raise for a text
+// that is no date).
 int KrxExprCompare(const TKrxVariant& left, const TKrxVariant& right, bool caseInsensitive, bool partial,
-                   TKrxNullSide& nulls);
+                   TKrxNullSide& nulls, const TKrxValueFormat* format = nullptr);
 
 // Whether comparison `op` (eoEqual … eoLessEqual) holds for a comparison
 // result.

@@ -123,6 +123,7 @@ const TKrxVariant& TKrxSubqueryRunner::Value(int column) const {
 void KrxPrepareNode(TKrxExprNode& node, TKrxExecSession& session, const TKrxRowSources& outer,
                     TKrxExecRuntime* runtime) {
   node.ForEach([&](TKrxExprNode& n) {
+    n.SetValueFormat(&session.ValueFormat());
     if (n.Operation() == eoSubquery) {
       auto& subquery = static_cast<TKrxExprNodeSubquery&>(n);
       subquery.SetRunner(std::make_unique<TKrxSubqueryRunner>(*subquery.Query(), session, outer));

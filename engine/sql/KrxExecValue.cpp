@@ -107,6 +107,16 @@ bool KrxParseLocalDate(std::string_view text, std::string_view shortDateFormat, 
   return true;
 }
 
+bool KrxReadLocalDate(const TKrxVariant& text, const TKrxValueFormat& format, TKrxVariant& date) {
+  if (text.IsNull() || !KrxIsStringType(text.Type())) return false;
+  TKrxTimeStamp ts;
+  bool hasTime = false;
+  const std::string value = KrxIsWideStringType(text.Type()) ? text.AsString() : std::string(text.StringValue());
+  if (!KrxParseLocalDate(value, format.shortDateFormat, ts, hasTime)) return false;
+  date = hasTime ? TKrxVariant::FromTimeStamp(ts) : TKrxVariant::FromDate(ts.date);
+  return true;
+}
+
 void KrxStoreColumnValue(TKrxTableData& table, TKrxCursor& cursor, int fieldNo, const TKrxVariant& value,
                          const TKrxValueFormat& format) {
   const TKrxFieldDef& field = table.Fields().Field(fieldNo);

@@ -30,4 +30,9 @@ std::string KrxBlobBytesOf(const TKrxVariant& value, TKrxStorageType blobType);
 // short date format gives; false when the text is no such date.
 bool KrxParseLocalDate(std::string_view text, std::string_view shortDateFormat, TKrxTimeStamp& ts, bool& hasTime);
 
+// A text value read by the short date format of `format`: a date, or a
+// date-time when it carries a time. False when it is no such date (the
+// variant's own rules then decide).
+bool KrxReadLocalDate(const TKrxVariant& text, const TKrxValueFormat& format, TKrxVariant& date);
+
 }  // namespace krx

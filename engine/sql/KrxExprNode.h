@@ -28,6 +28,8 @@
 
 namespace krx {
 
+struct TKrxValueFormat;
+
 // Operation codes. 1-6 and the function codes are part of the language.
 enum TKrxExprOp : int16_t {
   eoNone = 0,
@@ -168,6 +170,10 @@ class TKrxExprNode {
   void SetCaseInsensitive(bool on) { caseInsensitive_ = on; }
   bool PartialMatch() const { return partialMatch_; }
   void SetPartialMatch(bool on) { partialMatch_ = on; }
+  // The connection's rules for reading a quoted date against a date value
+  // (set by the executor; none leaves the variant's year-first reading).
+  const TKrxValueFormat* ValueFormat() const { return valueFormat_; }
+  void SetValueFormat(const TKrxValueFormat* format) { valueFormat_ = format; }
 
   // Calls f on this node and every descendant, parents first.
   template <typename F>
@@ -185,6 +191,7 @@ class TKrxExprNode {
   TKrxVariant value_;
   bool caseInsensitive_ = false;
   bool partialMatch_ = false;
+  const TKrxValueFormat* valueFormat_ = nullptr;
 };
 
 using TKrxExprNodePtr = std::unique_ptr<TKrxExprNode>;

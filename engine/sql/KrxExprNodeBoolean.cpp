@@ -28,7 +28,7 @@ bool IsWide(const TKrxVariant& v) {
 
 bool TKrxExprNodeBoolean::Holds(TKrxExprOp op, const TKrxVariant& a, const TKrxVariant& b) const {
   TKrxNullSide nulls;
-  const int order = KrxExprCompare(a, b, caseInsensitive_, false, nulls);
+  const int order = KrxExprCompare(a, b, caseInsensitive_, false, nulls, valueFormat_);
   return KrxComparisonHolds(op, order, nulls, nullStrict_);
 }
 

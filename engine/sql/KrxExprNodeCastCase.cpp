@@ -92,7 +92,7 @@ const TKrxVariant& TKrxExprNodeCase::Evaluate() {
     const TKrxVariant& input = children_[0]->Evaluate();
     for (size_t i = 1; i + 1 < pairsEnd; i += 2) {
       TKrxNullSide nulls;
-      const int order = KrxExprCompare(input, children_[i]->Evaluate(), caseInsensitive_, false, nulls);
+      const int order = KrxExprCompare(input, children_[i]->Evaluate(), caseInsensitive_, false, nulls, valueFormat_);
       if (KrxComparisonHolds(eoEqual, order, nulls, true)) return Result(children_[i + 1]->Evaluate());
     }
   } else {

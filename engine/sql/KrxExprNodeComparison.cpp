@@ -7,7 +7,7 @@ namespace krx {
 
 bool TKrxExprNodeComparison::Holds(const TKrxVariant& left, const TKrxVariant& right) const {
   TKrxNullSide nulls;
-  const int order = KrxExprCompare(left, right, caseInsensitive_, partialMatch_, nulls);
+  const int order = KrxExprCompare(left, right, caseInsensitive_, partialMatch_, nulls, valueFormat_);
   return KrxComparisonHolds(op_, order, nulls, nullStrict_);
 }
 
