@@ -28,6 +28,17 @@ TKrxExecSession& StoredTableSession(TKrxExecSession& session, const TKrxTargetTa
                          external);
 }
 
+// Emptying a stored table, altering it and adding or dropping an index end
+// by committing the session, which would make the transaction's pending
+// changes permanent behind the user's back (a later ROLLBACK could no
+// longer undo them): refused until the transaction ends. In-memory tables
+// take no part in transactions.
+void RefuseInTransaction(const TKrxExecSession& querySession, const TKrxExecSession& session,
+                         const std::string& table) {
+  if (querySession.InTransaction() && !session.InMemoryStore())
+    throw EKrxException(KrxError::StructureChangeInTransaction, table);
+}
+
 // Copies the settings a column definition gives onto a field.
 void ApplyColumn(const TSQLFieldDef& d, TKrxFieldDef& f) {
   if (d.hasFieldType) {
@@ -237,6 +248,7 @@ void TKrxDDLDropTable::Execute(TKrxExecSession& querySession) {
 void TKrxDDLTruncateTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
+  RefuseInTransaction(querySession, session, table_.tableName);
   try {
     KrxOpenExecTable(session, table_.tableName)->Empty(session.SessionID());
   } catch (const EKrxException& e) {
@@ -250,6 +262,8 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   const std::string& name = table_.tableName;
+  // Renaming the table goes through the engine's own session.
+  if (action_ != aaRenameTo) RefuseInTransaction(querySession, session, name);
   try {
     auto table = KrxOpenExecTable(session, name);
     TKrxFieldDefs fields = table->Fields();
@@ -309,12 +323,14 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
 void TKrxDDLCreateIndex::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
+  RefuseInTransaction(querySession, session, table_.tableName);
   KrxOpenExecTable(session, table_.tableName)->AddIndex(session.SessionID(), IndexDefOf(index_));
 }
 
 void TKrxDDLDropIndex::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
+  RefuseInTransaction(querySession, session, table_.tableName);
   KrxOpenExecTable(session, table_.tableName)->DropIndex(session.SessionID(), indexName_);
 }
 
