@@ -139,7 +139,10 @@ void TKrxDatabase::Connect() {
   if (sessionName_.empty()) throw EKrxException(KrxError::SessionNameMissing);
   Session().SetActive(true);
   const std::string fileName = ResolvedFileName();
-  if (!temporary_ && !std::filesystem::exists(std::filesystem::path(fileName))) {
+  // "MEMORY" and "TEMP" are the process's own databases, without a file.
+  const std::string upperName = KrxUpperString(databaseName_);
+  const bool store = upperName == "MEMORY" || upperName == "TEMP";
+  if (!temporary_ && !store && !std::filesystem::exists(std::filesystem::path(fileName))) {
     throw EKrxException(KrxError::DatabaseFileDoesNotExist, fileName_);
   }
   OpenLocalSession(fileName);

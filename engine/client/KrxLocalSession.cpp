@@ -3,6 +3,8 @@
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
 #include "KrxTableDataDisk.h"
+#include "KrxTableDataStream.h"
+#include "KrxLocale.h"
 
 namespace krx {
 
@@ -31,6 +33,17 @@ TKrxLocalSession::~TKrxLocalSession() {
 
 bool TKrxLocalSession::Open() {
   if (IsOpen()) return attachment_.repairNeeded;
+  const std::string name = KrxUpperString(settings_.databaseName);
+  TKrxDatabaseDataRegistry& registry = TKrxDatabaseDataRegistry::Instance();
+  if (name == "MEMORY" || name == "TEMP") {
+    // Their tables take no part in transactions and no file holds them:
+    // every connection of the process shares them as session 0.
+    if (name == "MEMORY") store_ = &registry.MemoryDatabase();
+    else store_ = &registry.TemporaryDatabase();
+    settings_.multiUser = false;
+    settings_.multiUserSessionName.clear();
+    return false;
+  }
   TKrxAttachRequest request;
   request.fileName = settings_.fileName;
   request.multiUserSessionName = settings_.multiUserSessionName;
@@ -38,7 +51,7 @@ bool TKrxLocalSession::Open() {
   request.exclusive = settings_.exclusive;
   request.multiUser = settings_.multiUser;
   request.readOnly = settings_.readOnly;
-  attachment_ = TKrxDatabaseDataRegistry::Instance().Attach(request);
+  attachment_ = registry.Attach(request);
   settings_.readOnly = request.readOnly;
   settings_.multiUser = request.multiUser;
   settings_.pageSize = attachment_.data->PageSize();
@@ -53,6 +66,11 @@ bool TKrxLocalSession::Open() {
 
 void TKrxLocalSession::Close() {
   if (!IsOpen()) return;
+  if (store_ != nullptr) {
+    store_ = nullptr;
+    inTransaction_ = false;
+    return;
+  }
   TKrxAttachment attachment = attachment_;
   attachment_ = {};
   try {
@@ -68,31 +86,38 @@ void TKrxLocalSession::Close() {
 }
 
 TKrxDiskDatabaseData& TKrxLocalSession::Data() {
-  if (!IsOpen()) throw EKrxException(KrxError::DatabaseClosed);
+  if (attachment_.data == nullptr) throw EKrxException(KrxError::DatabaseClosed);
   return *attachment_.data;
 }
 
 void TKrxLocalSession::StartTransaction() {
   if (inTransaction_) throw EKrxException(KrxError::DatabaseAlreadyInTransaction);
-  Data();
+  if (!IsOpen()) throw EKrxException(KrxError::DatabaseClosed);
   inTransaction_ = true;
 }
 
 void TKrxLocalSession::Commit(bool flush) {
   if (!inTransaction_) throw EKrxException(KrxError::NotInTransaction);
-  Data().Commit(attachment_.sessionNumber, flush);
+  // In-memory and temporary tables keep every change at once.
+  if (store_ == nullptr) Data().Commit(attachment_.sessionNumber, flush);
   inTransaction_ = false;
 }
 
 void TKrxLocalSession::Rollback() {
   if (!inTransaction_) throw EKrxException(KrxError::NotInTransaction);
   inTransaction_ = false;
-  RollbackSession(Data(), attachment_.sessionNumber);
+  if (store_ == nullptr) RollbackSession(Data(), attachment_.sessionNumber);
 }
 
 double TKrxLocalSession::FormatVersion() { return Data().DiskPageManager().MainHeader().version; }
 
 std::vector<std::string> TKrxLocalSession::TableNames() {
+  if (store_ != nullptr) {
+    std::lock_guard<std::recursive_mutex> guard(store_->CriticalSection());
+    std::vector<std::string> names;
+    for (const auto& [key, table] : store_->Tables()) names.push_back(table->Name());
+    return names;
+  }
   TKrxDiskDatabaseData& data = Data();
   std::lock_guard<std::recursive_mutex> guard(data.CriticalSection());
   return data.TableList().TableNames();

@@ -33,12 +33,20 @@ class TKrxLocalSession {
   TKrxLocalSession& operator=(const TKrxLocalSession&) = delete;
 
   // Attaches to the file; returns true when it was not closed correctly.
+  // The names "MEMORY" and "TEMP" (any case) attach to the process's
+  // in-memory and temporary databases instead, opening no file.
   bool Open();
   // Rolls back an open transaction and detaches.
   void Close();
-  bool IsOpen() const { return attachment_.data != nullptr; }
+  bool IsOpen() const { return attachment_.data != nullptr || store_ != nullptr; }
+  // Attached to "MEMORY" or "TEMP" rather than to a file.
+  bool IsStore() const { return store_ != nullptr; }
+  // The in-memory or temporary database while attached to one, else null.
+  TKrxStreamDatabaseData* Store() const { return store_; }
 
   const TKrxLocalSessionSettings& Settings() const { return settings_; }
+  // The file's database object ("Cannot perform this operation on a closed
+  // database" while attached to no file).
   TKrxDiskDatabaseData& Data();
   int32_t SessionNumber() const { return attachment_.sessionNumber; }
   bool ReadOnly() const { return settings_.readOnly; }
@@ -57,6 +65,7 @@ class TKrxLocalSession {
  private:
   TKrxLocalSessionSettings settings_;
   TKrxAttachment attachment_;
+  TKrxStreamDatabaseData* store_ = nullptr;
   bool inTransaction_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include "KrxEngineError.h"
 #include "KrxException.h"
 #include "KrxLocale.h"
-#include "KrxTableSource.h"
+#include "KrxTableStore.h"
 
 namespace krx {
 
@@ -63,11 +63,6 @@ void TKrxTable::SetIndexFieldNames(std::string names) {
   if (!indexFieldNames_.empty()) indexName_.clear();
 }
 
-TKrxDiskDatabaseData& TKrxTable::DatabaseData() {
-  TKrxDatabase& database = AcquireDatabase();
-  return database.LocalSession().Data();
-}
-
 template <typename Operation>
 void TKrxTable::WithDatabase(Operation&& operation) {
   // An open table holds its database already; a closed one resolves it for
@@ -75,9 +70,9 @@ void TKrxTable::WithDatabase(Operation&& operation) {
   const bool held = Active();
   TKrxDatabase& database = AcquireDatabase();
   try {
-    TKrxDiskDatabaseData& data = database.LocalSession().Data();
+    TKrxTableStore store(database.LocalSession());
     const std::string gbName = KrxUtf8ToGb(tableName_);
-    operation(database, data, gbName, TKrxDiskTableData::TableExists(data, gbName));
+    operation(database, store, gbName, store.TableExists(gbName));
   } catch (...) {
     if (!held) ReleaseDatabase();
     throw;
@@ -85,7 +80,7 @@ void TKrxTable::WithDatabase(Operation&& operation) {
   if (!held) ReleaseDatabase();
 }
 
-std::string TKrxTable::ChosenIndex(const TKrxDiskTableData& table) const {
+std::string TKrxTable::ChosenIndex(const TKrxTableData& table) const {
   if (!indexName_.empty()) {
     std::string name = KrxUtf8ToGb(indexName_);
     if (table.IndexNoByName(name) < 0) throw EKrxException(KrxError::CannotFindIndex, indexName_);
@@ -105,18 +100,17 @@ std::string TKrxTable::ChosenIndex(const TKrxDiskTableData& table) const {
 
 std::unique_ptr<TKrxLocalCursor> TKrxTable::CreateCursor() {
   TKrxDatabase& database = AcquireDatabase();
-  TKrxDiskDatabaseData& data = database.LocalSession().Data();
+  TKrxTableStore store(database.LocalSession());
   std::string gbName = KrxUtf8ToGb(tableName_);
-  if (!TKrxDiskTableData::TableExists(data, gbName)) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
-  auto source = std::make_unique<TKrxTableSource>(TKrxDiskTableData::OpenTable(data, gbName),
-                                                  database.LocalSession().SessionNumber(), database.InTransaction());
-  std::string index = ChosenIndex(source->Table());
-  if (!index.empty()) source->Table().SetActiveIndex(source->TableCursor(), index);
+  if (!store.TableExists(gbName)) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+  std::shared_ptr<TKrxTableData> table = store.OpenTable(gbName);
+  std::string index = ChosenIndex(*table);
+  auto source = store.NewSource(gbName, index, database.InTransaction());
   detailFields_.clear();
   if (masterSource_ != nullptr) {
     std::vector<std::string> masterNames = SplitFieldNames(masterFields_);
     const TKrxIndexDef* def = nullptr;
-    if (!index.empty()) def = &source->Table().IndexDefs()[static_cast<size_t>(source->Table().IndexNoByName(index))];
+    if (!index.empty()) def = &table->IndexDefs()[static_cast<size_t>(table->IndexNoByName(index))];
     if (def != nullptr && def->columns.size() >= masterNames.size()) {
       for (size_t i = 0; i < masterNames.size(); ++i) detailFields_.push_back(KrxGbToUtf8(def->columns[i].fieldName));
     } else {
@@ -124,7 +118,6 @@ std::unique_ptr<TKrxLocalCursor> TKrxTable::CreateCursor() {
     }
   }
   ApplyMasterRange();
-  source_ = source.get();
   return std::make_unique<TKrxLocalCursor>(tableName_, std::move(source));
 }
 
@@ -174,9 +167,9 @@ void TKrxTable::MasterChanged() {
 
 TKrxFieldDefs TKrxTable::FieldDefinitions() {
   TKrxFieldDefs fields;
-  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
-    fields = TKrxDiskTableData::OpenTable(data, name)->Fields();
+    fields = store.OpenTable(name)->Fields();
   });
   for (size_t i = 0; i < fields.Count(); ++i) fields[i].name = KrxGbToUtf8(fields[i].name);
   return fields;
@@ -184,9 +177,9 @@ TKrxFieldDefs TKrxTable::FieldDefinitions() {
 
 std::vector<TKrxIndexDef> TKrxTable::IndexDefinitions() {
   std::vector<TKrxIndexDef> indexes;
-  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
-    auto table = TKrxDiskTableData::OpenTable(data, name);
+    auto table = store.OpenTable(name);
     for (const TKrxIndexDef& def : table->IndexDefs()) {
       if (!def.temporary) indexes.push_back(IndexDefConverted(def, KrxGbToUtf8));
     }
@@ -198,45 +191,42 @@ void TKrxTable::CreateTable(TKrxTableDefinition definition) {
   CheckInactive();
   for (size_t i = 0; i < definition.fields.Count(); ++i) definition.fields[i].name = KrxUtf8ToGb(definition.fields[i].name);
   for (TKrxIndexDef& index : definition.indexes) index = IndexDefConverted(std::move(index), KrxUtf8ToGb);
-  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool) {
-    TKrxDiskTableData::CreateTable(data, name, definition);
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool) {
+    store.CreateTable(name, definition);
   });
 }
 
 void TKrxTable::DeleteTable() {
   CheckInactive();
-  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::DeleteTableNotFound, tableName_);
-    TKrxDiskTableData::DropTable(data, name);
+    store.DropTable(name);
   });
 }
 
 void TKrxTable::EmptyTable() {
   CheckInactive();
-  WithDatabase([&](TKrxDatabase& database, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase& database, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::EmptyTableNotFound, tableName_);
-    int32_t session = database.LocalSession().SessionNumber();
-    auto table = TKrxDiskTableData::OpenTable(data, name);
-    table->Empty(session);
-    table->Commit(session, database.InTransaction());
+    store.EmptyTable(name, database.InTransaction());
   });
 }
 
 void TKrxTable::RenameTable(const std::string& newName) {
   CheckInactive();
-  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::RenameTableNotFound, tableName_);
     const std::string gbNewName = KrxUtf8ToGb(newName);
     if (KrxSameName(name, gbNewName)) throw EKrxException(KrxError::RenameTableIntoItself, tableName_);
-    if (TKrxDiskTableData::TableExists(data, gbNewName)) throw EKrxException(KrxError::RenameTableExists, newName);
-    TKrxDiskTableData::RenameTable(data, name, gbNewName);
+    if (store.TableExists(gbNewName)) throw EKrxException(KrxError::RenameTableExists, newName);
+    store.RenameTable(name, gbNewName);
   });
   tableName_ = newName;
 }
 
 bool TKrxTable::Exists() {
   bool exists = false;
-  WithDatabase([&](TKrxDatabase&, TKrxDiskDatabaseData&, const std::string&, bool found) { exists = found; });
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore&, const std::string&, bool found) { exists = found; });
   return exists;
 }
 
@@ -245,25 +235,25 @@ void TKrxTable::AddIndex(TKrxIndexDef definition) {
   const std::string shownName = definition.name;
   definition = IndexDefConverted(std::move(definition), KrxUtf8ToGb);
   definition.temporary = false;
-  WithDatabase([&](TKrxDatabase& database, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
-    auto table = TKrxDiskTableData::OpenTable(data, name);
-    if (table->IndexNoByName(definition.name) >= 0) throw EKrxException(KrxError::AddIndexExists, shownName);
-    table->AddIndex(database.LocalSession().SessionNumber(), definition);
+    if (store.OpenTable(name)->IndexNoByName(definition.name) >= 0)
+      throw EKrxException(KrxError::AddIndexExists, shownName);
+    store.AddIndex(name, definition);
   });
 }
 
 void TKrxTable::DeleteIndex(const std::string& indexName) {
   CheckInactive();
-  WithDatabase([&](TKrxDatabase& database, TKrxDiskDatabaseData& data, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
-    auto table = TKrxDiskTableData::OpenTable(data, name);
+    auto table = store.OpenTable(name);
     const std::string gbIndex = KrxUtf8ToGb(indexName);
     const int indexNo = table->IndexNoByName(gbIndex);
     if (indexNo < 0 || table->IndexDefs()[static_cast<size_t>(indexNo)].temporary) {
       throw EKrxException(KrxError::DeleteIndexNotFound, indexName);
     }
-    table->DropIndex(database.LocalSession().SessionNumber(), gbIndex);
+    store.DropIndex(name, gbIndex);
   });
 }
 

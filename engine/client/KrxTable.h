@@ -1,21 +1,21 @@
 // The table component: a dataset over one stored table by name, in the
 // order of an index chosen by name or by its fields, and the table
 // operations (create, delete, empty, rename, add and delete an index,
-// append a record).
+// append a record). With DatabaseName "MEMORY" or "TEMP" the table is one
+// of the process's in-memory or temporary tables, shared by every
+// component of the process.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "KrxDataSet.h"
-#include "KrxDatabaseDataDisk.h"
 #include "KrxIndexDef.h"
 #include "KrxTableData.h"
 
 namespace krx {
 
-class TKrxDiskTableData;
-class TKrxTableSource;
+class TKrxTableStore;
 
 class TKrxTable : public TKrxDataSet {
  public:
@@ -76,17 +76,15 @@ class TKrxTable : public TKrxDataSet {
   std::unique_ptr<TKrxLocalCursor> CreateCursor() override;
 
  private:
-  TKrxDiskDatabaseData& DatabaseData();
   // Runs a table operation on the stored table with the database resolved
   // for its length; "found" is false when the table does not exist.
   template <typename Operation>
   void WithDatabase(Operation&& operation);
   // The index named by IndexName or IndexFieldNames (in the national code
   // page); empty for the physical order.
-  std::string ChosenIndex(const TKrxDiskTableData& table) const;
+  std::string ChosenIndex(const TKrxTableData& table) const;
   // Takes the master's values of now into the table's range.
   void ApplyMasterRange();
-  TKrxTableSource* source_ = nullptr;
   std::string tableName_;
   std::string indexName_;
   std::string indexFieldNames_;
