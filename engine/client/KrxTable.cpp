@@ -63,6 +63,20 @@ void TKrxTable::SetIndexFieldNames(std::string names) {
   if (!indexFieldNames_.empty()) indexName_.clear();
 }
 
+namespace {
+
+// Emptying a stored table and adding or deleting an index end by committing
+// the session, which would make a transaction's pending changes permanent
+// behind the user's back (a later Rollback could no longer undo them): they
+// wait until the transaction ends, as the SQL statements do. In-memory and
+// temporary tables take no part in transactions.
+void RefuseInTransaction(TKrxDatabase& database, const TKrxTableStore& store, const std::string& tableName) {
+  if (database.InTransaction() && !store.InStore())
+    throw EKrxException(KrxError::StructureChangeInTransaction, tableName);
+}
+
+}  // namespace
+
 template <typename Operation>
 void TKrxTable::WithDatabase(Operation&& operation) {
   // An open table holds its database already; a closed one resolves it for
@@ -177,8 +191,9 @@ TKrxFieldDefs TKrxTable::FieldDefinitions() {
 
 std::vector<TKrxIndexDef> TKrxTable::IndexDefinitions() {
   std::vector<TKrxIndexDef> indexes;
-  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase& database, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+    RefuseInTransaction(database, store, tableName_);
     auto table = store.OpenTable(name);
     for (const TKrxIndexDef& def : table->IndexDefs()) {
       if (!def.temporary) indexes.push_back(IndexDefConverted(def, KrxGbToUtf8));
@@ -208,7 +223,8 @@ void TKrxTable::EmptyTable() {
   CheckInactive();
   WithDatabase([&](TKrxDatabase& database, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::EmptyTableNotFound, tableName_);
-    store.EmptyTable(name, database.InTransaction());
+    RefuseInTransaction(database, store, tableName_);
+    store.EmptyTable(name);
   });
 }
 
@@ -235,8 +251,9 @@ void TKrxTable::AddIndex(TKrxIndexDef definition) {
   const std::string shownName = definition.name;
   definition = IndexDefConverted(std::move(definition), KrxUtf8ToGb);
   definition.temporary = false;
-  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase& database, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+    RefuseInTransaction(database, store, tableName_);
     if (store.OpenTable(name)->IndexNoByName(definition.name) >= 0)
       throw EKrxException(KrxError::AddIndexExists, shownName);
     store.AddIndex(name, definition);
@@ -245,8 +262,9 @@ void TKrxTable::AddIndex(TKrxIndexDef definition) {
 
 void TKrxTable::DeleteIndex(const std::string& indexName) {
   CheckInactive();
-  WithDatabase([&](TKrxDatabase&, TKrxTableStore& store, const std::string& name, bool found) {
+  WithDatabase([&](TKrxDatabase& database, TKrxTableStore& store, const std::string& name, bool found) {
     if (!found) throw EKrxException(KrxError::TableNotFoundOpen, tableName_);
+    RefuseInTransaction(database, store, tableName_);
     auto table = store.OpenTable(name);
     const std::string gbIndex = KrxUtf8ToGb(indexName);
     const int indexNo = table->IndexNoByName(gbIndex);

@@ -38,14 +38,9 @@ void TKrxTableStore::RenameTable(const std::string& name, const std::string& new
   else TKrxDiskTableData::RenameTable(*disk_, name, newName);
 }
 
-void TKrxTableStore::EmptyTable(const std::string& name, bool inTransaction) {
-  if (stream_ != nullptr) {
-    TKrxStreamTableData::OpenTable(*stream_, name)->Empty();
-    return;
-  }
-  auto table = TKrxDiskTableData::OpenTable(*disk_, name);
-  table->Empty(session_);
-  table->Commit(session_, inTransaction);
+void TKrxTableStore::EmptyTable(const std::string& name) {
+  if (stream_ != nullptr) TKrxStreamTableData::OpenTable(*stream_, name)->Empty();
+  else TKrxDiskTableData::OpenTable(*disk_, name)->Empty(session_);  // commits at its end
 }
 
 void TKrxTableStore::AddIndex(const std::string& name, const TKrxIndexDef& definition) {

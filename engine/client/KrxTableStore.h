@@ -27,8 +27,8 @@ class TKrxTableStore {
   void CreateTable(const std::string& name, const TKrxTableDefinition& definition);
   void DropTable(const std::string& name);
   void RenameTable(const std::string& name, const std::string& newName);
-  // Commits the emptied table unless a transaction is open.
-  void EmptyTable(const std::string& name, bool inTransaction);
+  // Emptying, adding and dropping an index commit the session at their end.
+  void EmptyTable(const std::string& name);
   void AddIndex(const std::string& name, const TKrxIndexDef& definition);
   void DropIndex(const std::string& name, const std::string& indexName);
 

@@ -2,6 +2,9 @@
 // through fields, rename, empty, delete.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "KrxDatabase.h"
 #include "KrxException.h"
 #include "KrxTable.h"
@@ -134,6 +137,33 @@ TEST_F(ClientTableOperations, IndexesAddedByNameReadInTheirOrderAndDropped) {
   TKrxFieldDefs fields = table_.FieldDefinitions();
   ASSERT_EQ(fields.Count(), 2u);
   EXPECT_EQ(fields[1].name, "型号");
+}
+
+// They would commit the transaction's pending changes on their way: refused
+// until it ends, and a rollback then still undoes the changes.
+TEST_F(ClientTableOperations, StructureChangesWaitForTheTransactionToEnd) {
+  const std::pair<const char*, std::function<void(TKrxTable&)>> kChanges[] = {
+      {"empty", [](TKrxTable& t) { t.EmptyTable(); }},
+      {"add index", [](TKrxTable& t) { t.AddIndex(KrxIndexDefFromLists("按型号", "型号", "", "", false, false)); }},
+      {"delete index", [](TKrxTable& t) { t.DeleteIndex("按编号"); }},
+  };
+  for (const auto& [what, change] : kChanges) {
+    db_.StartTransaction();
+    table_.Open();
+    table_.AppendRecord({TKrxVariant::FromInt32(9), TKrxVariant::FromUtf8("RVV-9")});
+    table_.Close();
+    EXPECT_EQ(MessageOf([&] { change(table_); }),
+              "Cannot change the structure of table 'cqproduct' inside a transaction - Native error: 20300")
+        << what;
+    db_.Rollback();
+    EXPECT_EQ(Column("FItemID"), (std::vector<std::string>{"3", "1", "2"})) << what;
+    EXPECT_EQ(table_.IndexDefinitions().size(), 1u) << what;
+  }
+  // Outside a transaction they go ahead.
+  table_.AddIndex(KrxIndexDefFromLists("按型号", "型号", "", "", false, false));
+  table_.EmptyTable();
+  EXPECT_EQ(table_.IndexDefinitions().size(), 2u);
+  EXPECT_TRUE(Column("FItemID").empty());
 }
 
 TEST_F(ClientTableOperations, DetailTableShowsTheRecordsOfTheMastersRow) {
