@@ -20,7 +20,9 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> SplitNames(std::string_view names) {
+}  // namespace
+
+std::vector<std::string> KrxSplitFieldNames(std::string_view names) {
   std::vector<std::string> out;
   size_t start = 0;
   while (start <= names.size()) {
@@ -34,8 +36,6 @@ std::vector<std::string> SplitNames(std::string_view names) {
   }
   return out;
 }
-
-}  // namespace
 
 TKrxDataSet::TKrxDataSet(std::string name)
     : name_(std::move(name)), sessionName_(kKrxDefaultSessionName), formatSettings_(KrxDefaultFormatSettings()) {}
@@ -325,7 +325,7 @@ void TKrxDataSet::SetRecNo(int64_t recNo) {
 
 std::vector<int> TKrxDataSet::FieldNumbers(std::string_view names) {
   std::vector<int> numbers;
-  for (const std::string& name : SplitNames(names)) numbers.push_back(FieldByName(name).FieldNo());
+  for (const std::string& name : KrxSplitFieldNames(names)) numbers.push_back(FieldByName(name).FieldNo());
   return numbers;
 }
 

@@ -19,6 +19,10 @@ namespace krx {
 class TKrxBLOBStream;
 class TKrxDatabase;
 
+// Field names given as one text, separated by ";" (blanks around a name
+// ignored, empty names dropped).
+std::vector<std::string> KrxSplitFieldNames(std::string_view names);
+
 enum class TKrxDataSetState : uint8_t { Inactive, Browse, Edit, Insert };
 
 struct TKrxLocateOptions {

@@ -12,21 +12,6 @@ namespace krx {
 
 namespace {
 
-std::vector<std::string> SplitFieldNames(std::string_view names) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= names.size()) {
-    size_t end = names.find(';', start);
-    if (end == std::string_view::npos) end = names.size();
-    std::string_view part = names.substr(start, end - start);
-    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-    if (!part.empty()) out.emplace_back(part);
-    start = end + 1;
-  }
-  return out;
-}
-
 // Index names and column names go between the national code page of the
 // engine and the UTF-8 of the callers.
 TKrxIndexDef IndexDefConverted(TKrxIndexDef def, std::string (*convert)(std::string_view)) {
@@ -101,7 +86,7 @@ std::string TKrxTable::ChosenIndex(const TKrxTableData& table) const {
     return name;
   }
   if (indexFieldNames_.empty()) return {};
-  std::vector<std::string> fields = SplitFieldNames(indexFieldNames_);
+  std::vector<std::string> fields = KrxSplitFieldNames(indexFieldNames_);
   for (std::string& field : fields) field = KrxUtf8ToGb(field);
   for (const TKrxIndexDef& def : table.IndexDefs()) {
     if (def.temporary || def.columns.size() < fields.size()) continue;
@@ -122,7 +107,7 @@ std::unique_ptr<TKrxLocalCursor> TKrxTable::CreateCursor() {
   auto source = store.NewSource(gbName, index, database.InTransaction());
   detailFields_.clear();
   if (masterSource_ != nullptr) {
-    std::vector<std::string> masterNames = SplitFieldNames(masterFields_);
+    std::vector<std::string> masterNames = KrxSplitFieldNames(masterFields_);
     const TKrxIndexDef* def = nullptr;
     if (!index.empty()) def = &table->IndexDefs()[static_cast<size_t>(table->IndexNoByName(index))];
     if (def != nullptr && def->columns.size() >= masterNames.size()) {
@@ -159,7 +144,7 @@ void TKrxTable::ApplyMasterRange() {
   bool masterRow = masterSource_->Active() && masterSource_->CurrentRecord() != nullptr;
   std::vector<TKrxVariant> wanted;
   if (masterRow) {
-    for (const std::string& name : SplitFieldNames(masterFields_)) wanted.push_back(masterSource_->FieldByName(name).Value());
+    for (const std::string& name : KrxSplitFieldNames(masterFields_)) wanted.push_back(masterSource_->FieldByName(name).Value());
   }
   SetRange([this, masterRow, wanted = std::move(wanted)](TKrxDataSet& self) {
     if (!masterRow) return false;

@@ -15,6 +15,7 @@
 #include "KrxQuery.h"
 #include "KrxTable.h"
 #include "KrxTableDataStream.h"
+#include "ClientTestMessage.h"
 #include "KrxTempDir.h"
 
 namespace krx {
@@ -22,14 +23,7 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using test::MessageOf;
 
 bool InMemoryTableExists(const std::string& name) {
   return TKrxStreamTableData::TableExists(TKrxDatabaseDataRegistry::Instance().MemoryDatabase(), name);

@@ -8,19 +8,13 @@
 #include "KrxDatabase.h"
 #include "KrxException.h"
 #include "KrxTable.h"
+#include "ClientTestMessage.h"
 #include "KrxTempDir.h"
 
 namespace krx {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using test::MessageOf;
 
 TEST(ClientTable, CreateAppendReadRenameEmptyDelete) {
   test::TempDir dir;
