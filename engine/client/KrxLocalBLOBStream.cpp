@@ -13,7 +13,8 @@ TKrxStoredBlob KrxStoredBlobOf(const TKrxFieldDef& field, TKrxBlobValue value) {
   blob.settings.blockSize = field.blobBlockSize;
   blob.settings.blockCount = value.blockCount;
   blob.settings.uncompressedSize = value.uncompressedSize;
-  blob.settings.algorithm = value.blockCount > 0 ? field.blobCompressionAlgorithm : kKrxCompressNone;
+  blob.settings.algorithm =
+      value.blockCount > 0 ? field.blobCompressionAlgorithm : static_cast<uint8_t>(kKrxCompressNone);
   blob.settings.mode = field.blobCompressionMode;
   blob.bytes = std::move(value.stored);
   return blob;

@@ -188,7 +188,9 @@ TEST(BlobTemporaryStream, MovesToAKrxFileBeyondOneMegabyteUnlessDisabled) {
       EXPECT_EQ(stream.Read(back.data(), static_cast<int64_t>(back.size())), 600000);
       EXPECT_EQ(back, chunk);
     }
-    if (!disabled) EXPECT_FALSE(std::filesystem::exists(fileName));
+    if (!disabled) {
+      EXPECT_FALSE(std::filesystem::exists(fileName));
+    }
   }
 }
 
