@@ -345,7 +345,9 @@ TEST_F(TableStorageTest, RandomisedChangesMatchAModelAcrossReopen) {
         const Row& m = model.at(r.id);
         ASSERT_EQ(r.name, m.name);
         ASSERT_EQ(r.qtyNull, m.qtyNull);
-        if (!m.qtyNull) ASSERT_EQ(r.qty, m.qty);
+        if (!m.qtyNull) {
+          ASSERT_EQ(r.qty, m.qty);
+        }
       }
     }
     t.SetActiveIndex(c, "");
