@@ -31,7 +31,7 @@ class TableWriter {
     cursor_.inTransaction = explicitTransaction_ = session.InTransaction();
     table_->Attach(cursor_);
     try {
-      table_->LockForChanges(cursor_);
+      table_->LockForChanges(cursor_, kKrxWriteLockRetry);
     } catch (const EKrxException& e) {
       table_->Detach(cursor_);
       if (e.NativeError() == KrxErrorCode(KrxError::TableIsLocked)) throw EKrxException(locked);

@@ -42,8 +42,8 @@ std::vector<uint8_t> TKrxExecTable::GetBlobData(TKrxCursor& cursor, int fieldNo)
   return memory_ ? memory_->GetBlobData(cursor, fieldNo) : disk_->GetBlobData(cursor, fieldNo);
 }
 
-void TKrxExecTable::LockForChanges(const TKrxCursor& cursor) {
-  if (disk_) disk_->LockForChanges(cursor);
+void TKrxExecTable::LockForChanges(const TKrxCursor& cursor, TKrxLockRetry retry) {
+  if (disk_) disk_->LockForChanges(cursor, retry.pauseMs, retry.attempts);
 }
 
 void TKrxExecTable::UnlockForChanges(const TKrxCursor& cursor) {

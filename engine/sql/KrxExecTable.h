@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KrxExecLocks.h"
 #include "KrxExecSession.h"
 #include "KrxTableData.h"
 
@@ -36,7 +37,7 @@ class TKrxExecTable {
   std::vector<uint8_t> GetBlobData(TKrxCursor& cursor, int fieldNo);
 
   // Table locks and roll back exist for tables of a file only.
-  void LockForChanges(const TKrxCursor& cursor);
+  void LockForChanges(const TKrxCursor& cursor, TKrxLockRetry retry);
   void UnlockForChanges(const TKrxCursor& cursor);
   void CleanupAfterRollback(int32_t session);
   int32_t LockKey() const;

@@ -746,11 +746,11 @@ void TKrxDiskTableData::EnterLocked(TKrxTableLockScope& scope, int32_t session, 
   RefreshTemporaryIndexes(session);
 }
 
-void TKrxDiskTableData::LockForChanges(const TKrxCursor& cursor) {
+void TKrxDiskTableData::LockForChanges(const TKrxCursor& cursor, int pauseMs, int attempts) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   TKrxDatabaseTableLockManager& locks = db_.TableLocks();
   if (!locks.Active() || cursor.session < 0) return;
-  if (!locks.LockTable(cursor.session, LockKey(), kKrxLockTransactionWrite, 100, 900))
+  if (!locks.LockTable(cursor.session, LockKey(), kKrxLockTransactionWrite, pauseMs, attempts))
     throw EKrxException(KrxError::TableIsLocked);
   db_.DiskPageManager().SettleHotJournal();
   ReadMostUpdated(cursor.session);

@@ -74,8 +74,9 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // Multi-user: a statement that changes the table holds its transaction
   // write lock from before it reads the rows it changes until the session
   // commits or rolls back ("Table is locked"), so no other session writes
-  // between its reading and its writing.
-  void LockForChanges(const TKrxCursor& cursor);
+  // between its reading and its writing. Tried `attempts` times,
+  // `pauseMs` apart.
+  void LockForChanges(const TKrxCursor& cursor, int pauseMs, int attempts);
   // Outside a transaction: lets that lock go if no commit has.
   void UnlockForChanges(const TKrxCursor& cursor);
   // Multi-user editing of the cursor's record: the edit lock (type 3 in a

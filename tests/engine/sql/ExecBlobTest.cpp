@@ -78,7 +78,9 @@ TEST_P(ExecBlobStoreTest, InsertStoresTheValueAndSelectReturnsIt) {
   ASSERT_EQ(result->RowCount(), 1);
   TKrxVariant v = result->Value(0, 0);
   EXPECT_EQ(v.IsNull(), c.null);
-  if (!c.null) EXPECT_EQ(v.StringValue(), c.bytes);
+  if (!c.null) {
+    EXPECT_EQ(v.StringValue(), c.bytes);
+  }
   db.Reopen();
   EXPECT_EQ(db.Rows(std::string("SELECT FID FROM TB WHERE ") + c.column + " IS NULL").size(), c.null ? 1u : 0u);
   auto again = db.Query(std::string("SELECT ") + c.column + " FROM TB");
