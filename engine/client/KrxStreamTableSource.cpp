@@ -6,6 +6,7 @@
 #include "KrxExecValue.h"
 #include "KrxLocalBLOBStream.h"
 #include "KrxTableDataDisk.h"
+#include "KrxTableSource.h"
 
 namespace krx {
 
@@ -22,14 +23,7 @@ TKrxStreamTableSource::~TKrxStreamTableSource() {
 }
 
 TKrxFetchResult TKrxStreamTableSource::Read(TKrxFetchMode mode, TKrxRecordID& position, uint8_t* record) {
-  TKrxReadMode tableMode = TKrxReadMode::Current;
-  switch (mode) {
-    case TKrxFetchMode::First: tableMode = TKrxReadMode::First; break;
-    case TKrxFetchMode::Last: tableMode = TKrxReadMode::Last; break;
-    case TKrxFetchMode::Next: tableMode = TKrxReadMode::Next; break;
-    case TKrxFetchMode::Prior: tableMode = TKrxReadMode::Prior; break;
-    case TKrxFetchMode::Current: tableMode = TKrxReadMode::Current; break;
-  }
+  const TKrxReadMode tableMode = KrxTableReadMode(mode);
   if (mode != TKrxFetchMode::First && mode != TKrxFetchMode::Last) {
     // Steps start from the dataset's row, wherever the table cursor is.
     cursor_.recordID = position;

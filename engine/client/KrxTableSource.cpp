@@ -16,6 +16,17 @@ TKrxTableSource::TKrxTableSource(std::shared_ptr<TKrxDiskTableData> table, int32
   table_->Attach(cursor_);
 }
 
+TKrxReadMode KrxTableReadMode(TKrxFetchMode mode) {
+  switch (mode) {
+    case TKrxFetchMode::First: return TKrxReadMode::First;
+    case TKrxFetchMode::Last: return TKrxReadMode::Last;
+    case TKrxFetchMode::Next: return TKrxReadMode::Next;
+    case TKrxFetchMode::Prior: return TKrxReadMode::Prior;
+    case TKrxFetchMode::Current: break;
+  }
+  return TKrxReadMode::Current;
+}
+
 TKrxTableSource::~TKrxTableSource() {
   try {
     EndEdit();
@@ -25,14 +36,7 @@ TKrxTableSource::~TKrxTableSource() {
 }
 
 TKrxFetchResult TKrxTableSource::Read(TKrxFetchMode mode, TKrxRecordID& position, uint8_t* record) {
-  TKrxReadMode tableMode = TKrxReadMode::Current;
-  switch (mode) {
-    case TKrxFetchMode::First: tableMode = TKrxReadMode::First; break;
-    case TKrxFetchMode::Last: tableMode = TKrxReadMode::Last; break;
-    case TKrxFetchMode::Next: tableMode = TKrxReadMode::Next; break;
-    case TKrxFetchMode::Prior: tableMode = TKrxReadMode::Prior; break;
-    case TKrxFetchMode::Current: tableMode = TKrxReadMode::Current; break;
-  }
+  const TKrxReadMode tableMode = KrxTableReadMode(mode);
   if (mode != TKrxFetchMode::First && mode != TKrxFetchMode::Last) {
     // Steps start from the dataset's row, wherever the table cursor is.
     cursor_.recordID = position;

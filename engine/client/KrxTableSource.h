@@ -13,6 +13,9 @@
 
 namespace krx {
 
+// The table cursor's read that serves a dataset's fetch.
+TKrxReadMode KrxTableReadMode(TKrxFetchMode mode);
+
 class TKrxTableSource : public TKrxRecordSource, public TKrxRecordEditor {
  public:
   TKrxTableSource(std::shared_ptr<TKrxDiskTableData> table, int32_t session, bool inTransaction);

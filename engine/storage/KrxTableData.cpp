@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "KrxException.h"
+#include "KrxRecordKeyRef.h"
 
 namespace krx {
 namespace {
@@ -116,6 +117,16 @@ int64_t TKrxTableData::LastAutoIncValue(int32_t session, int fieldNo) const {
     if (v != s->second.end()) return v->second;
   }
   throw EKrxException(KrxError::NoSequenceLastValue, f.name);
+}
+
+std::vector<TKrxIndexColumnSpec> TKrxTableData::IndexColumnSpecs(const TKrxIndexDef& def) const {
+  std::vector<TKrxIndexColumnSpec> specs;
+  for (const TKrxIndexColumnDef& c : def.columns) {
+    int f = fields_.IndexOf(c.fieldName);
+    if (f < 0) throw EKrxException(KrxError::CannotFindIndexField, c.fieldName);
+    specs.push_back({f, c.descending, c.caseInsensitive, c.keyLength});
+  }
+  return specs;
 }
 
 int TKrxTableData::IndexForColumns(const std::vector<TKrxConstraintColumn>& columns) const {

@@ -22,6 +22,8 @@
 
 namespace krx {
 
+struct TKrxIndexColumnSpec;
+
 // What a table is created from.
 struct TKrxTableDefinition {
   TKrxFieldDefs fields;
@@ -86,6 +88,9 @@ class TKrxTableData {
   // True when the index holds another entry with the record's key.
   virtual bool HasDuplicate(int32_t session, int indexNo, const uint8_t* record, const TKrxRecordID* selfID) = 0;
   int IndexForColumns(const std::vector<TKrxConstraintColumn>& columns) const;
+  // The key columns of an index as field numbers and their settings
+  // ("Cannot find index field" for a column the table lacks).
+  std::vector<TKrxIndexColumnSpec> IndexColumnSpecs(const TKrxIndexDef& def) const;
 
   std::string name_;
   TKrxFieldDefs fields_;

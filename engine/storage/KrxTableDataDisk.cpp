@@ -398,14 +398,8 @@ void TKrxDiskTableData::RebuildRecordPageIndex(int32_t session) {
 
 void TKrxDiskTableData::BuildIndex(size_t indexNo) {
   TKrxIndexDef& def = indexDefs_[indexNo];
-  std::vector<TKrxIndexColumnSpec> specs;
-  for (const TKrxIndexColumnDef& c : def.columns) {
-    int f = fields_.IndexOf(c.fieldName);
-    if (f < 0) throw EKrxException(KrxError::CannotFindIndexField, c.fieldName);
-    specs.push_back({f, c.descending, c.caseInsensitive, c.keyLength});
-  }
   auto index = std::make_unique<Index>();
-  index->keys = std::make_unique<TKrxRecordKeyRef>(fields_, specs);
+  index->keys = std::make_unique<TKrxRecordKeyRef>(fields_, IndexColumnSpecs(def));
   index->key.resize(index->keys->KeyLength());
   index->full.resize(index->keys->FullKeyLength());
   index->readKey.resize(index->keys->KeyLength());
