@@ -111,6 +111,69 @@ TEST(ParserErrors, MessagesAndCodes) {
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql), c.message) << c.sql;
 }
 
+TEST(ParserErrors, ClauseAndDefinitionMessages) {
+  const ErrorCase cases[] = {
+      {"drop view v", "Object type keyword expected, but 'view' found at line 1, column 6 - Native error: 30149"},
+      {"alter", "Unexpected end of SQL command found at line 1, column 1 - Native error: 30152"},
+      // Join, INTO and table-reference clauses.
+      {"select * from a join b using (1)",
+       "Field name expected, but expression '1...' found at line 1, column 31 - Native error: 10407"},
+      {"select * from a join b using (x, 1)",
+       "Field name expected, but expression '1...' found at line 1, column 34 - Native error: 10408"},
+      {"select * from a join 1", "Table name expected, but '1' found at line 1, column 22 - Native error: 30176"},
+      {"select * from t as 1", "Field pseudonym expected, but '1' found at line 1, column 20 - Native error: 30177"},
+      {"select * from (1)", "Field name expected, but '1' found at line 1, column 16 - Native error: 30179"},
+      {"select * into 1 from t", "Table name expected, but '1' found at line 1, column 15 - Native error: 30165"},
+      {"select * into f. 1 from t", "Table name expected, but '1' found at line 1, column 18 - Native error: 30166"},
+      // GROUP BY takes plain columns only.
+      {"select * from t group by a+1",
+       "Field name expected, but expression 'a...' found at line 1, column 26 - Native error: 10409"},
+      {"select * from t group by a, b+1",
+       "Field name expected, but expression 'b...' found at line 1, column 29 - Native error: 10411"},
+      // ORDER BY keys and query expressions.
+      {"select * from t order by t.(a)",
+       "Sort specification expected, but '(' found at line 1, column 28 - Native error: 30190"},
+      {"select * from t order by a, t.(a)",
+       "Sort specification expected, but '(' found at line 1, column 31 - Native error: 30191"},
+      {"select * from t order by a, (a)", "Unexpected token '(' found at line 1, column 29 - Native error: 30189"},
+      {"select * from a union corresponding by x",
+       "Token '(' expected, but 'x' found at line 1, column 40 - Native error: 30193"},
+      {"select * from t union (update)",
+       "Token 'SELECT' expected, but 'update' found at line 1, column 24 - Native error: 30194"},
+      {"select case a x end from t", "Token 'WHEN' expected, but 'x' found at line 1, column 15 - Native error: 30468"},
+      // INSERT and UPDATE.
+      {"insert into t password x values (1)",
+       "Quoted password expected (for PASSWORD \"passwordData\"), but 'x' found at line 1, column 24 - Native error: "
+       "30210"},
+      {"insert into f. 1 values (1)", "Table name expected, but '1' found at line 1, column 16 - Native error: 30493"},
+      {"insert into t values (1, )", "Error parsing parameter ')' at line 1, column 26 - Native error: 30357"},
+      // Data definition.
+      {"create table 1 (a integer)", "Table name expected, but '1' found at line 1, column 14 - Native error: 30230"},
+      {"create table t password x (a integer)",
+       "Quoted password expected (for PASSWORD \"passwordData\"), but 'x' found at line 1, column 25 - Native error: "
+       "30238"},
+      {"create table t (1 integer)", "Field name expected, but '1' found at line 1, column 17 - Native error: 30227"},
+      {"create table t (a 1)", "Field type expected, but '1' found at line 1, column 19 - Native error: 30228"},
+      {"create table t (a integer not null 5)",
+       "')' or ',' symbol expected, but '5' found at line 1, column 36 - Native error: 30229"},
+      {"create table t (a autoinc(increment x))",
+       "Integer expected, but 'x' found at line 1, column 37 - Native error: 30292"},
+      {"create table t (a autoinc(x))", "Unexpected token 'x' found at line 1, column 27 - Native error: 30294"},
+      {"create table t (a integer default )",
+       "Error parsing parameter ')' at line 1, column 35 - Native error: 30297"},
+      {"create unique x", "'INDEX' keyword expected, but 'x' found at line 1, column 15 - Native error: 30268"},
+      {"create index 1 on t (a)", "index name expected, but '1' found at line 1, column 14 - Native error: 30269"},
+      {"create index i t (a)", "'ON' keyword expected, but 't' found at line 1, column 16 - Native error: 30271"},
+      {"create index i on t a", "Unexpected end of SQL command found at line 1, column 21 - Native error: 30273"},
+      {"create index i on t (1)", "Field name expected, but '1' found at line 1, column 22 - Native error: 30274"},
+      {"alter table t rename column a b", "Token 'TO' expected, but 'b' found at line 1, column 31 - Native error: 30352"},
+      {"drop table if x t", "Token 'EXISTS' expected, but 'x' found at line 1, column 15 - Native error: 30485"},
+      {"create table if not x t (a integer)",
+       "Token 'EXISTS' expected, but 'x' found at line 1, column 21 - Native error: 30487"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql), c.message) << c.sql;
+}
+
 TEST(ParserSelect, DistinctParenthesisedColumnWithAlias) {
   Parsed parsed("select distinct(fzhidan) as fzhidan from cqsalebill order by FInterID");
   const TKrxSQLSelect& block = OnlyBlock(parsed);
