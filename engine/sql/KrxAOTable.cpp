@@ -4,10 +4,10 @@
 
 #include "KrxException.h"
 #include "KrxExecSession.h"
-#include "KrxExprNodeComparison.h"
 #include "KrxExprNodeField.h"
 #include "KrxExecTable.h"
 #include "KrxExecValue.h"
+#include "KrxIndexRange.h"
 
 namespace krx {
 
@@ -49,31 +49,6 @@ TKrxAOTable::TKrxAOTable(TKrxExecSession& session, const std::string& tableName,
 }
 
 TKrxAOTable::~TKrxAOTable() = default;
-
-bool TKrxAOTable::FindKeyFilter(int& indexNo, TKrxExprNode*& valueNode) const {
-  const auto& indexes = table_->IndexDefs();
-  for (TKrxExprNode* filter : filters_) {
-    if (filter->Operation() != eoEqual || filter->ChildCount() != 2 || filter->CaseInsensitive()) continue;
-    if (static_cast<TKrxExprNodeComparison*>(filter)->Quantifier() != TKrxQuantifier::None) continue;
-    for (int side = 0; side < 2; ++side) {
-      TKrxExprNode& field = filter->Child(side);
-      TKrxExprNode& value = filter->Child(1 - side);
-      if (field.Operation() != eoField || !value.IsConstant()) continue;
-      const auto& ref = static_cast<const TKrxExprNodeField&>(field);
-      if (ref.Source() != this) continue;
-      const std::string& name = columns_[ref.Column()].name;
-      for (size_t i = 0; i < indexes.size(); ++i) {
-        const TKrxIndexDef& def = indexes[i];
-        if (def.temporary || def.columns.empty() || def.columns[0].caseInsensitive) continue;
-        if (!KrxSameName(def.columns[0].fieldName, name)) continue;
-        indexNo = static_cast<int>(i);
-        valueNode = &value;
-        return true;
-      }
-    }
-  }
-  return false;
-}
 
 bool TKrxAOTable::ReadsBlob(TKrxExprNode& node) const {
   if (node.Operation() == eoSubquery) return true;
@@ -161,37 +136,8 @@ void TKrxAOTable::Run(TKrxExecSession& querySession) {
   AttachedCursor scan(*table_, session.SessionID(), session.InTransaction());
   TKrxCursor& cursor = scan.cursor;
 
-  int indexNo = -1;
-  TKrxExprNode* valueNode = nullptr;
-  if (FindKeyFilter(indexNo, valueNode)) {
-    const TKrxIndexDef& def = table_->IndexDefs()[static_cast<size_t>(indexNo)];
-    const int fieldNo = table_->Fields().IndexOf(def.columns[0].fieldName);
-    TKrxVariant key = valueNode->Evaluate();
-    bool usable = !key.IsNull() && fieldNo >= 0;
-    if (usable) {
-      try {
-        const TKrxStorageType keyType = table_->Fields()[static_cast<size_t>(fieldNo)].storageType;
-        // A quoted date reaches the index as the filter reads it.
-        TKrxVariant date;
-        if (KrxIsDateTimeType(keyType) && KrxReadLocalDate(key, session.ValueFormat(), date)) key = date;
-        key.ConvertTo(keyType);
-        usable = !key.IsNull();
-      } catch (const EKrxException&) {
-        usable = false;  // a key of another kind: the scan decides
-      }
-    }
-    if (usable) {
-      table_->SetActiveIndex(cursor, def.name);
-      if (!table_->LocateByKey(cursor, {key})) return;
-      TKrxVariant value;
-      do {
-        KrxGetRecordField(table_->Fields(), cursor.record.data(), fieldNo, value);
-        if (value.IsNull() || TKrxVariant::Compare(value, key) != 0) break;
-        TakeRow(cursor);
-      } while (table_->Data().ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
-      return;
-    }
-  }
+  TKrxIndexRange range;
+  if (KrxFindIndexRange(filters_, *this, *table_, range) && ScanIndexRange(session, cursor, range)) return;
   if (table_->Data().ReadRecord(cursor, TKrxReadMode::First) != kKrxRecordFound) return;
   if (filters_.empty() && !consumer_) {
     const auto count = static_cast<size_t>(std::max<int64_t>(0, table_->Data().RecordCount(cursor)));
@@ -201,6 +147,36 @@ void TKrxAOTable::Run(TKrxExecSession& querySession) {
   do {
     TakeRow(cursor);
   } while (table_->Data().ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
+}
+
+bool TKrxAOTable::ScanIndexRange(TKrxExecSession& session, TKrxCursor& cursor, const TKrxIndexRange& range) {
+  const TKrxStorageType keyType = table_->Fields()[static_cast<size_t>(range.fieldNo)].storageType;
+  TKrxVariant first, last;
+  TKrxExprNode* lower = range.equal ? range.equal : range.lower;
+  TKrxExprNode* upper = range.equal ? range.equal : range.upper;
+  // A bound that cannot be used leaves the whole table to the scan: a loose
+  // lower bound alone would leave out the NULL keys before it.
+  if (lower && !KrxIndexKeyValue(*lower, keyType, session.ValueFormat(), first)) return false;
+  if (upper && !KrxIndexKeyValue(*upper, keyType, session.ValueFormat(), last)) return false;
+  table_->SetActiveIndex(cursor, table_->IndexDefs()[static_cast<size_t>(range.indexNo)].name);
+  const bool positioned =
+      range.equal   ? table_->LocateByKey(cursor, {first})
+      : lower       ? table_->LocateByKey(cursor, {first}, TKrxLocateMode::AtLeast)
+                    : table_->Data().ReadRecord(cursor, TKrxReadMode::First) == kKrxRecordFound;
+  if (!positioned) return true;
+  TKrxVariant value;
+  do {
+    if (upper) {
+      KrxGetRecordField(table_->Fields(), cursor.record.data(), range.fieldNo, value);
+      if (range.equal) {
+        if (value.IsNull() || TKrxVariant::Compare(value, last) != 0) break;
+      } else if (!value.IsNull() && TKrxVariant::Compare(value, last) > 0) {
+        break;  // NULL keys come first: a NULL here is still before the end
+      }
+    }
+    TakeRow(cursor);
+  } while (table_->Data().ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
+  return true;
 }
 
 }  // namespace krx

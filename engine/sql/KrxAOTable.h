@@ -19,6 +19,7 @@ namespace krx {
 class TKrxExecTable;
 class TKrxExprNode;
 struct TKrxCursor;
+struct TKrxIndexRange;
 
 class TKrxAOTable : public TKrxAO {
  public:
@@ -58,9 +59,9 @@ class TKrxAOTable : public TKrxAO {
   void Run(TKrxExecSession& session) override;
 
  private:
-  // An equality of an indexed column with a value that depends on no row;
-  // the index to read, its key value and the filter it stands for.
-  bool FindKeyFilter(int& indexNo, TKrxExprNode*& valueNode) const;
+  // Reads the records of an index range instead of the whole table; false
+  // when the range's values do not suit the index.
+  bool ScanIndexRange(TKrxExecSession& session, TKrxCursor& cursor, const TKrxIndexRange& range);
   void TakeRow(TKrxCursor& cursor);
   // Reads the row's BLOB values into the scratch row.
   void LoadBlobs(TKrxCursor& cursor);

@@ -34,8 +34,9 @@ void TKrxExecTable::SetActiveIndex(TKrxCursor& cursor, const std::string& indexN
   else disk_->SetActiveIndex(cursor, indexName);
 }
 
-bool TKrxExecTable::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values) {
-  return memory_ ? memory_->LocateByKey(cursor, values) : disk_->LocateByKey(cursor, values);
+bool TKrxExecTable::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values,
+                                TKrxLocateMode mode) {
+  return memory_ ? memory_->LocateByKey(cursor, values, mode) : disk_->LocateByKey(cursor, values, mode);
 }
 
 std::vector<uint8_t> TKrxExecTable::GetBlobData(TKrxCursor& cursor, int fieldNo) {

@@ -33,7 +33,8 @@ class TKrxExecTable {
   void Attach(TKrxCursor& cursor);
   void Detach(TKrxCursor& cursor);
   void SetActiveIndex(TKrxCursor& cursor, const std::string& indexName);
-  bool LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values);
+  bool LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values,
+                   TKrxLocateMode mode = TKrxLocateMode::Equal);
   std::vector<uint8_t> GetBlobData(TKrxCursor& cursor, int fieldNo);
 
   // Table locks and roll back exist for tables of a file only.

@@ -11,6 +11,10 @@ namespace krx {
 
 enum class TKrxReadMode { Current, Next, Prior, First, Last };
 
+// How a key search places the cursor: on a record whose leading key columns
+// equal the values, or on the first record of the index order not below them.
+enum class TKrxLocateMode { Equal, AtLeast };
+
 // Results of reading a record through a table.
 enum TKrxReadResult : int { kKrxRecordFound = 0, kKrxTableEmpty = 2, kKrxRecordNotFound = 3 };
 

@@ -1012,7 +1012,8 @@ void TKrxDiskTableData::CleanupAfterRollback(int32_t session) {
   RefreshTemporaryIndexes(session);
 }
 
-bool TKrxDiskTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values) {
+bool TKrxDiskTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values,
+                                    TKrxLocateMode mode) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   TKrxTableLockScope readLock = ReadLock(cursor.session);
   if (cursor.activeIndex < 0) throw EKrxException(KrxError::NoActiveIndexForKeySearch);
@@ -1025,7 +1026,17 @@ bool TKrxDiskTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVa
   TKrxRecordKeyPrefixRef prefix(*index.keys, parts);
   TKrxBTree lookup(pm_, prefix, index.tree->RootPageNo());
   TKrxKeyPath path;
-  if (!lookup.Find(cursor.session, {key.data(), nullptr, nullptr}, TKrxFindMode::First, path)) return false;
+  const bool found = lookup.Find(cursor.session, {key.data(), nullptr, nullptr}, TKrxFindMode::First, path);
+  if (mode == TKrxLocateMode::AtLeast) {
+    // The first entry not below the values; with truncated parts it may
+    // stand before records whose whole values are smaller, which a
+    // range read filters anyway.
+    if (!path.IsValid()) return false;
+    uint8_t ref[kKrxRecordIDSize];
+    lookup.ReadEntry(cursor.session, path, nullptr, ref);
+    return Position(cursor, KrxGetRecordID(ref, 0));
+  }
+  if (!found) return false;
   std::vector<uint8_t> entryKey(index.keys->KeyLength()), entryFull(index.keys->FullKeyLength());
   uint8_t ref[kKrxRecordIDSize];
   for (;;) {

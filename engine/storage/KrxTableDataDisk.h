@@ -128,8 +128,10 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
 
   // Slot 21: positions the cursor on the first record of its active index
   // whose leading key columns equal the values ("No active index is set for
-  // Key search..." without one); false when none.
-  bool LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values);
+  // Key search..." without one); false when none. AtLeast: on the first
+  // record whose key is not below them; false when every key is.
+  bool LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values,
+                   TKrxLocateMode mode = TKrxLocateMode::Equal);
   // Slots 33, 34: 1-based record numbers in the active order; -1 when the
   // cursor is off the records. Going to k clamps k to the record count.
   void GoToRecordNumber(TKrxCursor& cursor, int64_t k);

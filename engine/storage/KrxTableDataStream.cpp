@@ -576,7 +576,8 @@ int TKrxStreamTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
   return kKrxRecordFound;
 }
 
-bool TKrxStreamTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values) {
+bool TKrxStreamTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values,
+                                      TKrxLocateMode mode) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   if (cursor.activeIndex < 0) throw EKrxException(KrxError::NoActiveIndexForKeySearch);
   Index& index = *indexes_.at(cursor.activeIndex);
@@ -587,7 +588,17 @@ bool TKrxStreamTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrx
   TKrxRecordKeyPrefixRef prefix(*index.keys, parts);
   TKrxBTree lookup(pm_, prefix, index.tree->RootPageNo());
   TKrxKeyPath path;
-  if (!lookup.Find(kEngine, {key.data(), nullptr, nullptr}, TKrxFindMode::First, path)) return false;
+  const bool found = lookup.Find(kEngine, {key.data(), nullptr, nullptr}, TKrxFindMode::First, path);
+  if (mode == TKrxLocateMode::AtLeast) {
+    // The first entry not below the values; with truncated parts it may
+    // stand before records whose whole values are smaller, which a
+    // range read filters anyway.
+    if (!path.IsValid()) return false;
+    uint8_t ref[kKrxRecordIDSize];
+    lookup.ReadEntry(kEngine, path, nullptr, ref);
+    return Position(cursor, KrxGetRecordID(ref, 0));
+  }
+  if (!found) return false;
   std::vector<uint8_t> entryKey(index.keys->KeyLength()), entryFull(index.keys->FullKeyLength());
   uint8_t ref[kKrxRecordIDSize];
   for (;;) {

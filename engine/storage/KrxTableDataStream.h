@@ -74,8 +74,9 @@ class TKrxStreamTableData : public TKrxTableData {
   void Commit(int32_t session, bool inTransaction) override;
   void Rollback(int32_t session, bool inTransaction) override;
 
-  // Slot 21.
-  bool LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values);
+  // Slot 21, as for a table of a file.
+  bool LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values,
+                   TKrxLocateMode mode = TKrxLocateMode::Equal);
   // Slots 33, 34: 1-based record numbers; -1 off the records.
   void GoToRecordNumber(TKrxCursor& cursor, int64_t k);
   int64_t GetRecordNumber(TKrxCursor& cursor);
