@@ -72,6 +72,23 @@ constexpr int64_t kDaysTo1970 = 719162;
   throw EKrxException(KrxError::CannotConvertValue, text, KrxStorageTypeName(v.Type()), KrxStorageTypeName(to));
 }
 
+// Whether an integer column of the type holds the value as it is: a
+// narrower one would keep only its low bytes.
+bool FitsInteger(int64_t v, S type) {
+  switch (type) {
+    case S::Int8: return v >= INT8_MIN && v <= INT8_MAX;
+    case S::Int16: return v >= INT16_MIN && v <= INT16_MAX;
+    case S::Int32: return v >= INT32_MIN && v <= INT32_MAX;
+    case S::UInt8: return v >= 0 && v <= UINT8_MAX;
+    case S::UInt16: return v >= 0 && v <= UINT16_MAX;
+    case S::UInt32: return v >= 0 && v <= static_cast<int64_t>(UINT32_MAX);
+    default: return true;
+  }
+}
+
+// A fraction whose whole part a 64-bit integer holds (NaN does not).
+bool FitsInt64(long double v) { return v > -9223372036854775809.0L && v < 9223372036854775808.0L; }
+
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
@@ -457,8 +474,12 @@ int64_t TKrxVariant::AsInt64() const {
   if (null_) throw EKrxException(KrxError::ValueIsNull);
   switch (PayloadOf(type_)) {
     case Payload::Int: return int_;
-    case Payload::Float: return static_cast<int64_t>(std::trunc(double_));
-    case Payload::Extended: return static_cast<int64_t>(std::trunc(extended_));
+    case Payload::Float:
+      if (!FitsInt64(double_)) break;
+      return static_cast<int64_t>(std::trunc(double_));
+    case Payload::Extended:
+      if (!FitsInt64(extended_)) break;
+      return static_cast<int64_t>(std::trunc(extended_));
     case Payload::Date: return date_ - kKrxDateDelta;
     case Payload::Time: return 0;
     case Payload::DateTime: return static_cast<int64_t>(std::trunc(AsDateTime()));
@@ -468,7 +489,10 @@ int64_t TKrxVariant::AsInt64() const {
       long double v;
       bool isInt;
       int64_t iv;
-      if (KrxTryParseNumber(text, &v, &isInt, &iv)) return isInt ? iv : static_cast<int64_t>(std::trunc(v));
+      if (KrxTryParseNumber(text, &v, &isInt, &iv)) {
+        if (isInt) return iv;
+        if (FitsInt64(v)) return static_cast<int64_t>(std::trunc(v));
+      }
       bool b;
       if (ParseBoolText(text, &b)) return b ? 1 : 0;
       break;
@@ -612,8 +636,13 @@ void TKrxVariant::ConvertTo(TKrxStorageType type) {
   }
   switch (PayloadOf(type)) {
     case Payload::Int:
-      if (type == S::Boolean) SetBoolean(AsBoolean());
-      else SetInt64(AsInt64(), type);
+      if (type == S::Boolean) {
+        SetBoolean(AsBoolean());
+      } else {
+        const int64_t v = AsInt64();
+        if (!FitsInteger(v, type)) ThrowConvert(*this, type);
+        SetInt64(v, type);
+      }
       break;
     case Payload::Float: SetDouble(AsDouble(), type); break;
     case Payload::Extended: SetExtended(AsExtended()); break;
