@@ -89,7 +89,12 @@ void CollectBounds(TKrxExprNode& condition, const IKrxRowSource& table, int fiel
 bool FindEquality(const std::vector<TKrxExprNode*>& conditions, const IKrxRowSource& table, TKrxExecTable& data,
                   TKrxIndexRange& range) {
   for (TKrxExprNode* condition : conditions) {
-    if (condition->Operation() != eoEqual || condition->ChildCount() != 2 || condition->CaseInsensitive()) continue;
+    // A LIKE prefix reads as an equality that holds for every value starting
+    // with the constant; those need not lie together in the index's order.
+    if (condition->Operation() != eoEqual || condition->ChildCount() != 2 || condition->CaseInsensitive() ||
+        condition->PartialMatch()) {
+      continue;
+    }
     if (static_cast<TKrxExprNodeComparison*>(condition)->Quantifier() != TKrxQuantifier::None) continue;
     for (int side = 0; side < 2; ++side) {
       const int fieldNo = FieldOf(condition->Child(side), table);

@@ -32,7 +32,8 @@ class IndexRangeTest : public ::testing::Test {
     db.Run(std::string("create table plain ") + columns);
     db.Run(std::string("create table memory indexed ") + columns);
     for (const char* index : {"create index i_id on %s (id)", "create index i_qty on %s (qty)",
-                              "create index i_day on %s (fday)", "create index i_small on %s (small)"}) {
+                              "create index i_day on %s (fday)", "create index i_small on %s (small)",
+                              "create index i_name on %s (name)"}) {
       for (const char* table : {"indexed", "memory indexed"}) {
         char text[96];
         std::snprintf(text, sizeof text, index, table);
@@ -89,6 +90,9 @@ TEST_F(IndexRangeTest, EveryConditionFindsWhatAFullScanFinds) {
       "fday > '2024-03-04' and fday < '2024-03-09'",
       "id > 2 and fday < '2024-03-08'",
       "id > 2 or id < 1",
+      "name = 'e'",
+      // LIKE 'e%' reads as a comparison that matches every value starting so.
+      "name like 'e%'",
   };
   for (const char* condition : conditions) {
     const Rows expected = Sorted(db.Rows(std::string("select * from plain where ") + condition));
