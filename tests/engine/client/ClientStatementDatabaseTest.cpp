@@ -61,7 +61,8 @@ class ClientStatementDatabase : public test::ClientQueryFixture {
   }
 
   static constexpr const char* kSecret = "密码";
-  std::string other_ = dir_.File("other.krx");
+  // A file name outside ASCII reaches the file system as UTF-8.
+  std::string other_ = dir_.File("其他.krx");
   std::string secret_ = dir_.File("secret.krx");
 };
 
@@ -162,7 +163,7 @@ TEST_F(ClientStatementDatabase, TakenNameIsDrawnAgainForAnIndexChangeOnly) {
     return [texts, next = size_t{0}]() mutable { return texts.at(next++); };
   };
   {
-    auto running = KrxOpenStatementDatabase(db_, other_, "", TKrxExternalUse::Index, TKrxValueFormat{},
+    auto running = KrxOpenStatementDatabase(db_, KrxUtf8ToGb(other_), "", TKrxExternalUse::Index, TKrxValueFormat{},
                                             guids({"{1}", "{1}", "{2}"}));
     EXPECT_NE(db_.Session().FindDatabase("TEMP_DB{2}"), nullptr);
   }
@@ -172,7 +173,7 @@ TEST_F(ClientStatementDatabase, TakenNameIsDrawnAgainForAnIndexChangeOnly) {
   blocker.SetDatabaseName("ExternalDb{1}");
   const Names before = SessionDatabases();
   EXPECT_EQ(MessageOf([&] {
-              KrxOpenStatementDatabase(db_, other_, "", TKrxExternalUse::Table, TKrxValueFormat{},
+              KrxOpenStatementDatabase(db_, KrxUtf8ToGb(other_), "", TKrxExternalUse::Table, TKrxValueFormat{},
                                        guids({"{1}", "{2}"}));
             }),
             "Duplicate database name 'ExternalDb{1}' - Native error: 22104");
