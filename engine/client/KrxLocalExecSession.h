@@ -3,16 +3,27 @@
 // the format in which text values are read into numbers and dates.
 #pragma once
 
+#include <memory>
+
 #include "KrxExecSession.h"
 #include "KrxFormatSettings.h"
 
 namespace krx {
 
+class TKrxDatabase;
 class TKrxLocalSession;
 
 class TKrxLocalExecSession : public TKrxExecSession {
  public:
-  TKrxLocalExecSession(TKrxLocalSession& session, const TKrxFormatSettings& settings, bool requestLive);
+  // The connection of the query's database component.
+  TKrxLocalExecSession(TKrxDatabase& database, const TKrxFormatSettings& settings, bool requestLive);
+  // The connection of a component made for one statement (see
+  // KrxStatementDatabase.h): owned here, and freed with this session, which
+  // disconnects it and takes it out of its session.
+  TKrxLocalExecSession(std::unique_ptr<TKrxDatabase> statementDatabase, TKrxValueFormat format);
+  ~TKrxLocalExecSession() override;
+  TKrxLocalExecSession(const TKrxLocalExecSession&) = delete;
+  TKrxLocalExecSession& operator=(const TKrxLocalExecSession&) = delete;
 
   TKrxDiskDatabaseData& Database() override;
   int32_t SessionID() const override;
@@ -24,10 +35,16 @@ class TKrxLocalExecSession : public TKrxExecSession {
   void Rollback() override;
   const TKrxValueFormat& ValueFormat() const override { return format_; }
   bool RequestLive() const override { return requestLive_; }
+  // Another file is reached through a database component made for the
+  // statement in this component's session.
+  std::unique_ptr<TKrxExecSession> OpenExternal(const std::string& fileName, const std::string& password,
+                                                TKrxExternalUse use) override;
   // The process's in-memory database, from the database data registry.
   TKrxMemoryDatabaseData* MemoryDatabase() override;
 
  private:
+  std::unique_ptr<TKrxDatabase> owned_;
+  TKrxDatabase& database_;
   TKrxLocalSession& session_;
   TKrxValueFormat format_;
   bool requestLive_;

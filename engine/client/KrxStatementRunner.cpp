@@ -13,7 +13,7 @@ namespace krx {
 TKrxRunResult KrxRunStatements(TKrxSQLProcessor& processor, TKrxDatabase& database, bool requestLive) {
   // Text values are read with the settings in force now, so a locale change
   // reaches queries made before it.
-  TKrxLocalExecSession session(database.LocalSession(), KrxDefaultFormatSettings(), requestLive);
+  TKrxLocalExecSession session(database, KrxDefaultFormatSettings(), requestLive);
   TKrxRunResult run;
   try {
     processor.Execute(session);

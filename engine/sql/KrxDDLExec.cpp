@@ -23,9 +23,10 @@ namespace {
 // The session of the statement's table: the query's, or one over the
 // database file the statement names, held in `external` until it ends.
 TKrxExecSession& StoredTableSession(TKrxExecSession& session, const TKrxTargetTable& table, bool queryInMemory,
-                                    std::unique_ptr<TKrxExecSession>& external) {
+                                    std::unique_ptr<TKrxExecSession>& external,
+                                    TKrxExternalUse use = TKrxExternalUse::Table) {
   return KrxTableSession(session, table.databaseName, table.password, table.tableName, table.inMemory || queryInMemory,
-                         external);
+                         external, use);
 }
 
 // Emptying a stored table, altering it and adding or dropping an index end
@@ -322,14 +323,14 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
 
 void TKrxDDLCreateIndex::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
-  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external, TKrxExternalUse::Index);
   RefuseInTransaction(querySession, session, table_.tableName);
   KrxOpenExecTable(session, table_.tableName)->AddIndex(session.SessionID(), IndexDefOf(index_));
 }
 
 void TKrxDDLDropIndex::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
-  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
+  TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external, TKrxExternalUse::Index);
   RefuseInTransaction(querySession, session, table_.tableName);
   KrxOpenExecTable(session, table_.tableName)->DropIndex(session.SessionID(), indexName_);
 }

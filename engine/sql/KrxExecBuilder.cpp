@@ -109,8 +109,9 @@ std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildReference(const TKrxTableReferenc
         return std::make_unique<TKrxAOTable>(std::move(memory), reference.tableName, reference.alias);
       }
       if (!reference.databaseName.empty())
-        return std::make_unique<TKrxAOTable>(session_.OpenExternal(reference.databaseName, reference.password),
-                                             reference.tableName, reference.alias);
+        return std::make_unique<TKrxAOTable>(
+            session_.OpenExternal(reference.databaseName, reference.password, TKrxExternalUse::Table),
+            reference.tableName, reference.alias);
       return std::make_unique<TKrxAOTable>(session_, reference.tableName, reference.alias);
     }
     case trSubquery: {

@@ -49,14 +49,14 @@ void TKrxMemoryExecSession::Rollback() { throw EKrxException(KrxError::NotInTran
 
 TKrxExecSession& KrxTableSession(TKrxExecSession& session, const std::string& databaseName,
                                  const std::string& password, const std::string& tableName, bool inMemory,
-                                 std::unique_ptr<TKrxExecSession>& external) {
+                                 std::unique_ptr<TKrxExecSession>& external, TKrxExternalUse use) {
   if (inMemory) {
     if (!session.MemoryDatabase()) throw EKrxException(KrxError::InMemoryTablesUnavailable, tableName);
     external = std::make_unique<TKrxMemoryExecSession>(session);
     return *external;
   }
   if (databaseName.empty()) return session;
-  external = session.OpenExternal(databaseName, password);
+  external = session.OpenExternal(databaseName, password, use);
   return *external;
 }
 

@@ -66,6 +66,7 @@ class TKrxMemoryExecSession : public TKrxExecSession {
 // until the statement ends.
 TKrxExecSession& KrxTableSession(TKrxExecSession& session, const std::string& databaseName,
                                  const std::string& password, const std::string& tableName, bool inMemory,
-                                 std::unique_ptr<TKrxExecSession>& external);
+                                 std::unique_ptr<TKrxExecSession>& external,
+                                 TKrxExternalUse use = TKrxExternalUse::Table);
 
 }  // namespace krx

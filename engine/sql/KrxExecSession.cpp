@@ -8,7 +8,8 @@
 namespace krx {
 
 std::unique_ptr<TKrxExecSession> TKrxExecSession::OpenExternal(const std::string& fileName,
-                                                               const std::string& password) {
+                                                               const std::string& password,
+                                                               TKrxExternalUse /*use*/) {
   return std::make_unique<TKrxExternalExecSession>(fileName, password, ValueFormat());
 }
 

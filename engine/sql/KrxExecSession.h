@@ -22,6 +22,11 @@ struct TKrxValueFormat {
   char decimalSeparator = '.';
 };
 
+// What a statement reaches another database file for: a table (its rows or
+// its definition), or an index of a table (CREATE INDEX, DROP INDEX). The
+// connection may name what it opens for the statement by it.
+enum class TKrxExternalUse { Table, Index };
+
 class TKrxExecSession {
  public:
   virtual ~TKrxExecSession() = default;
@@ -39,7 +44,8 @@ class TKrxExecSession {
   // the statement's password; it lives until the statement ends. By
   // default the file is opened directly, reading text values as this
   // session does.
-  virtual std::unique_ptr<TKrxExecSession> OpenExternal(const std::string& fileName, const std::string& password);
+  virtual std::unique_ptr<TKrxExecSession> OpenExternal(const std::string& fileName, const std::string& password,
+                                                        TKrxExternalUse use);
   // The process's in-memory database "MEMORY"; none where the connection
   // offers no in-memory tables.
   virtual TKrxMemoryDatabaseData* MemoryDatabase() { return nullptr; }

@@ -1,11 +1,10 @@
 #include "KrxIndexDef.h"
 
 #include <cctype>
-#include <cstdio>
-#include <random>
 
 #include "KrxException.h"
 #include "KrxFieldDef.h"
+#include "KrxGuid.h"
 
 namespace krx {
 
@@ -93,15 +92,6 @@ TKrxIndexDef KrxIndexDefFromLists(std::string name, std::string_view fields, std
   return def;
 }
 
-std::string KrxNewTemporaryIndexName() {
-  static thread_local std::mt19937_64 rng(std::random_device{}());
-  uint64_t a = rng(), b = rng();
-  char text[64];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(a >> 32),
-                static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>((a & 0x0FFF) | 0x4000),
-                static_cast<unsigned>(((b >> 48) & 0x3FFF) | 0x8000),
-                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-  return std::string("TEMPORARY_INDEX_") + text;
-}
+std::string KrxNewTemporaryIndexName() { return "TEMPORARY_INDEX_" + KrxNewGuidText(); }
 
 }  // namespace krx

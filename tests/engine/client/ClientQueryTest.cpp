@@ -2,10 +2,8 @@
 // engine gives back through it.
 #include <gtest/gtest.h>
 
-#include "KrxDatabase.h"
+#include "ClientQueryFixture.h"
 #include "KrxException.h"
-#include "KrxQuery.h"
-#include "KrxTempDir.h"
 
 namespace krx {
 namespace {
@@ -19,19 +17,7 @@ std::string MessageOf(const std::function<void()>& action) {
   return "no error";
 }
 
-class ClientQuery : public ::testing::Test {
- protected:
-  void SetUp() override {
-    db_.SetDatabaseName("QUOTE");
-    db_.SetDatabaseFileName(dir_.File("cpbill"));
-    db_.CreateDataBase();
-    db_.Connect();
-    q_.SetDatabaseName("QUOTE");
-  }
-  test::TempDir dir_;
-  TKrxDatabase db_;
-  TKrxQuery q_{"KrxQ1"};
-};
+using ClientQuery = test::ClientQueryFixture;
 
 TEST_F(ClientQuery, TooLittleTextIsNoStatement) {
   EXPECT_EQ(MessageOf([&] { q_.Open(); }), "No SQL statement available - Native error: 20034");
