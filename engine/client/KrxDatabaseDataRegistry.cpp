@@ -47,7 +47,6 @@ TKrxAttachment TKrxDatabaseDataRegistry::Attach(TKrxAttachRequest& request) {
     auto made = std::make_unique<Entry>();
     made->key = key;
     made->multiUserSessionName = request.multiUserSessionName;
-    made->password = request.password;
     made->data = TKrxDiskDatabaseData::Acquire(request.fileName,
                                                request.multiUser ? request.multiUserSessionName : std::string());
     made->repairNeeded = made->data->Open(request.password, request.multiUser, request.exclusive, request.readOnly);
@@ -63,12 +62,7 @@ TKrxAttachment TKrxDatabaseDataRegistry::Attach(TKrxAttachRequest& request) {
     entry = made.get();
     entries_.push_back(std::move(made));
   } else {
-    // Cipher id 0 is AES, not "no cipher": whether the file has a password
-    // is its header's encrypted flag.
-    if (entry->data->DiskPageManager().MainHeader().encrypted &&
-        entry->password.password != request.password.password) {
-      throw EKrxException(KrxError::DatabasePasswordInvalid);
-    }
+    if (!entry->data->AcceptsPassword(request.password.password)) throw EKrxException(KrxError::DatabasePasswordInvalid);
     number = entry->data->ConnectSession();
     request.readOnly = entry->data->ReadOnly();
     request.multiUser = entry->data->MultiUser();

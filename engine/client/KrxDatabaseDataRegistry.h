@@ -54,7 +54,6 @@ class TKrxDatabaseDataRegistry {
   struct Entry {
     std::string key;
     std::string multiUserSessionName;
-    TKrxPasswordRecord password;
     std::shared_ptr<TKrxDiskDatabaseData> data;
     std::vector<int32_t> sessionNumbers;
     bool repairNeeded = false;

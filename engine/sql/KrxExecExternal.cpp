@@ -15,6 +15,8 @@ TKrxExternalExecSession::TKrxExternalExecSession(const std::string& fileName, co
     // Nobody is asked about a repair here; the file is used as it is.
     database_->Open({password, 0}, multiUser, false, readOnly);
     openedHere_ = true;
+  } else if (!database_->AcceptsPassword(password)) {
+    throw EKrxException(KrxError::DatabasePasswordInvalid);
   }
   try {
     session_ = database_->ConnectSession();

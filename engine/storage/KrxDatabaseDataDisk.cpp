@@ -149,6 +149,12 @@ void TKrxDiskDatabaseData::CloseParts() {
   }
 }
 
+bool TKrxDiskDatabaseData::AcceptsPassword(const std::string& password) const {
+  // Cipher id 0 is AES, not "no cipher": whether the file has a password is
+  // its header's encrypted flag.
+  return !pageManager_->MainHeader().encrypted || password_.password == password;
+}
+
 void TKrxDiskDatabaseData::Close() {
   std::lock_guard<std::recursive_mutex> guard(CriticalSection());
   if (!pageManager_->IsOpen()) return;

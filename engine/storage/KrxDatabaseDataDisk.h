@@ -42,6 +42,9 @@ class TKrxDiskDatabaseData : public TKrxDatabaseData {
   bool Open(const TKrxPasswordRecord& password, bool& multiUser, bool exclusive, bool& readOnly);
   void Close();
   bool IsOpen() const { return pageManager_->IsOpen(); }
+  // Whether another opener of the open file gets in with this password: any
+  // password does for a file without one, else only the one it opened with.
+  bool AcceptsPassword(const std::string& password) const;
 
   const std::string& FileName() const { return name_; }
   bool ReadOnly() const { return readOnly_; }

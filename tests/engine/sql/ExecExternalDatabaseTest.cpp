@@ -79,6 +79,18 @@ TEST_F(ExecExternalDatabaseTest, PasswordOpensAnEncryptedFile) {
   EXPECT_FALSE(TKrxDiskDatabaseData::IsOpenInProcess(secret));
 }
 
+TEST_F(ExecExternalDatabaseTest, AFileOpenAlreadyStillWantsItsPassword) {
+  const std::string t = In(secret, "t");
+  db.Run("create table " + t + " password 'pw' (a integer)");
+  auto held = TKrxDiskDatabaseData::Acquire(secret);
+  bool multiUser = false, readOnly = false;
+  held->Open({"pw", 0}, multiUser, false, readOnly);
+  EXPECT_EQ(db.Error("insert into " + t + " password 'nope' values(1)"), "Database password is invalid. #20298");
+  EXPECT_EQ(db.Error("select a from " + t), "Database password is invalid. #20298");
+  EXPECT_EQ(db.Rows("select count(*) from " + t + " password 'pw'"), (Rows{"0"}));
+  held->Close();
+}
+
 // A table name given by a parameter whose text starts with a quote names
 // the file in the quotes and the table after the character that follows.
 TEST_F(ExecExternalDatabaseTest, ParameterNamesFileAndTable) {
