@@ -26,6 +26,8 @@ class TKrxLocalExecSession : public TKrxExecSession {
   bool RequestLive() const override { return requestLive_; }
   // The process's in-memory database, from the database data registry.
   TKrxMemoryDatabaseData* MemoryDatabase() override;
+  // The process's temporary database, from the same registry.
+  TKrxTemporaryDatabaseData& TemporaryDatabase() override;
 
  private:
   TKrxLocalSession& session_;

@@ -13,6 +13,7 @@ namespace krx {
 
 class TKrxDiskDatabaseData;
 class TKrxMemoryDatabaseData;
+class TKrxTemporaryDatabaseData;
 
 // How text assigned to a number or date column is read.
 struct TKrxValueFormat {
@@ -24,7 +25,10 @@ struct TKrxValueFormat {
 
 class TKrxExecSession {
  public:
-  virtual ~TKrxExecSession() = default;
+  TKrxExecSession();
+  virtual ~TKrxExecSession();
+  TKrxExecSession(const TKrxExecSession&) = delete;
+  TKrxExecSession& operator=(const TKrxExecSession&) = delete;
 
   virtual TKrxDiskDatabaseData& Database() = 0;
   virtual int32_t SessionID() const = 0;
@@ -46,6 +50,13 @@ class TKrxExecSession {
   // Set on the session that stands for the in-memory database in a
   // statement: its tables are those of MemoryDatabase().
   virtual bool InMemoryStore() const { return false; }
+  // The process's temporary database "TEMP", where statements keep the
+  // tables they need for their own work. A session that is given none
+  // makes one of its own on first use.
+  virtual TKrxTemporaryDatabaseData& TemporaryDatabase();
+
+ private:
+  std::unique_ptr<TKrxTemporaryDatabaseData> ownTemporary_;
 };
 
 class TKrxDirectExecSession : public TKrxExecSession {
@@ -64,10 +75,13 @@ class TKrxDirectExecSession : public TKrxExecSession {
   TKrxValueFormat& MutableValueFormat() { return format_; }
   TKrxMemoryDatabaseData* MemoryDatabase() override { return memory_; }
   void SetMemoryDatabase(TKrxMemoryDatabaseData* memory) { memory_ = memory; }
+  TKrxTemporaryDatabaseData& TemporaryDatabase() override;
+  void SetTemporaryDatabase(TKrxTemporaryDatabaseData* temporary) { temporary_ = temporary; }
 
  private:
   TKrxDiskDatabaseData& database_;
   TKrxMemoryDatabaseData* memory_ = nullptr;
+  TKrxTemporaryDatabaseData* temporary_ = nullptr;
   int32_t session_;
   bool inTransaction_ = false;
   TKrxValueFormat format_;

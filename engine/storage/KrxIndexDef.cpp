@@ -93,7 +93,7 @@ TKrxIndexDef KrxIndexDefFromLists(std::string name, std::string_view fields, std
   return def;
 }
 
-std::string KrxNewTemporaryIndexName() {
+std::string KrxNewGuidText() {
   static thread_local std::mt19937_64 rng(std::random_device{}());
   uint64_t a = rng(), b = rng();
   char text[64];
@@ -101,7 +101,9 @@ std::string KrxNewTemporaryIndexName() {
                 static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>((a & 0x0FFF) | 0x4000),
                 static_cast<unsigned>(((b >> 48) & 0x3FFF) | 0x8000),
                 static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-  return std::string("TEMPORARY_INDEX_") + text;
+  return text;
 }
+
+std::string KrxNewTemporaryIndexName() { return "TEMPORARY_INDEX_" + KrxNewGuidText(); }
 
 }  // namespace krx

@@ -53,6 +53,10 @@ struct TKrxIndexDef {
 TKrxIndexDef KrxIndexDefFromLists(std::string name, std::string_view fields, std::string_view descending,
                                   std::string_view caseInsensitive, bool unique, bool primary);
 
+// A fresh GUID in text form ("{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}"), for
+// names that must not meet an existing one.
+std::string KrxNewGuidText();
+
 // The name of a temporary index: "TEMPORARY_INDEX_" and a fresh GUID text.
 std::string KrxNewTemporaryIndexName();
 
