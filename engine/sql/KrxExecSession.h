@@ -1,8 +1,9 @@
 // What running statements need from the connection they run in: the open
-// database, the session number, the transaction state and the rules for
-// reading text values into numbers and dates. The client layer hands one
-// to the processor; TKrxDirectExecSession serves code that holds a database
-// object itself (tools, tests).
+// database, the session number, the transaction state, the rules for
+// reading text values into numbers and dates, and the in-memory and
+// temporary databases. The client layer hands one to the processor;
+// TKrxDirectExecSession serves code that holds a database object itself
+// (tools, tests).
 #pragma once
 
 #include <cstdint>

@@ -28,9 +28,9 @@ TKrxInsertTemporaryTable::TKrxInsertTemporaryTable(TKrxExecSession& session, con
 }
 
 TKrxInsertTemporaryTable::~TKrxInsertTemporaryTable() {
-  table_->Detach(cursor_);
-  table_.reset();
   try {
+    table_->Detach(cursor_);
+    table_.reset();
     TKrxStreamTableData::DropTable(database_, name_);
   } catch (...) {
   }
@@ -54,7 +54,7 @@ void TKrxInsertTemporaryTable::ReadRows(const std::function<void(const TKrxAORow
 }
 
 std::unique_ptr<TKrxInsertTemporaryTable> KrxRunIntoTemporaryTable(TKrxAO& tree, TKrxExecSession& session) {
-  if (tree.IsTable()) {
+  if (tree.IsTable() && tree.SortKeys().empty()) {
     // A table's columns have their sizes before it runs.
     auto copy = std::make_unique<TKrxInsertTemporaryTable>(session, KrxResultFieldDefs(tree), tree.OutputColumns());
     tree.Stream(session, *copy);

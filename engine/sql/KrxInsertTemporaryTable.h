@@ -45,8 +45,8 @@ class TKrxInsertTemporaryTable : public IKrxRowConsumer {
 };
 
 // Runs the tree into a new temporary table of the session's temporary
-// database. A stored table hands its rows over one by one as its scan
-// finds them; other trees run first (their computed texts then get room
+// database. An unsorted stored table hands its rows over one by one as its
+// scan finds them; other trees run first (their computed texts then get room
 // for their longest value), and each row is let go once copied.
 std::unique_ptr<TKrxInsertTemporaryTable> KrxRunIntoTemporaryTable(TKrxAO& tree, TKrxExecSession& session);
 

@@ -1,22 +1,16 @@
 // INSERT ... SELECT: the query's rows are copied into a temporary table of
 // the connection's temporary database before the target is locked, then
 // appended to the target by position in one write batch; the temporary
-// table is gone afterwards, whether the statement succeeded or not.
+// table is gone afterwards, whether the statement succeeded or not (that
+// the rows wait there while the target is locked: ExecLocksTest).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../KrxTempDir.h"
 #include "ExecTestDatabase.h"
-#include "KrxDatabaseTableLockManager.h"
 #include "KrxMemoryDatabaseData.h"
-#include "KrxTableDataDisk.h"
 #include "KrxTableDataStream.h"
 #include "KrxTemporaryDatabaseData.h"
 
@@ -116,7 +110,7 @@ TEST_F(ExecInsertSelectTest, FailureCancelsTheBatchAndDropsTheTemporaryTable) {
   EXPECT_TRUE(TableNames(temp).empty());
 }
 
-TEST_F(ExecInsertSelectTest, TargetInMemoryKeepsTheRowsAndUsesTheTemporaryTableToo) {
+TEST_F(ExecInsertSelectTest, TargetInMemoryGetsTheRowsAndNoTemporaryTableStays) {
   TKrxMemoryDatabaseData memory;
   db.Session().SetMemoryDatabase(&memory);
   db.Run("create table src(id integer, name varchar(8)); insert into src values(1, 'a'), (2, 'b')");
@@ -125,82 +119,6 @@ TEST_F(ExecInsertSelectTest, TargetInMemoryKeepsTheRowsAndUsesTheTemporaryTableT
   EXPECT_EQ(db.Run("insert into memory m select * from memory m"), 2);
   EXPECT_EQ(db.Rows("select id, name from memory m order by id"), (Rows{"1|a", "1|a", "2|b", "2|b"}));
   EXPECT_TRUE(TableNames(temp).empty());
-}
-
-// While the target stays locked by another session the rows already wait
-// in the temporary table; once the lock is let go they are written.
-TEST(ExecInsertSelectLockTest, RowsWaitInTheTemporaryTableWhileTheTargetIsLocked) {
-  test::TempDir dir;
-  const std::string path = dir.File("insert.krx");
-  {
-    auto created = TKrxDiskDatabaseData::Acquire(path);
-    created->CreateDatabase({}, 8, 4096, 8);
-    TKrxDirectExecSession session(*created, created->ConnectSession());
-    TKrxSQLProcessor processor(nullptr);
-    processor.SetSQL("create table a(x integer); create table b(y integer); insert into a values(1), (2), (3)");
-    processor.Execute(session);
-    created->DisconnectSession(session.SessionID());
-    created->Close();
-  }
-  auto data = TKrxDiskDatabaseData::Acquire(path);
-  bool multiUser = true, readOnly = false;
-  data->Open({}, multiUser, false, readOnly);
-  const int32_t mine = data->ConnectSession(), other = data->ConnectSession();
-  const int32_t keyB = TKrxDiskTableData::OpenTable(*data, "b")->LockKey();
-  ASSERT_TRUE(data->TableLocks().LockTable(other, keyB, kKrxLockWrite, 0, 1));
-
-  TKrxTemporaryDatabaseData temp(true);
-  std::atomic<int64_t> affected{-1};
-  std::string failure;
-  std::thread insert([&] {
-    TKrxDirectExecSession session(*data, mine);
-    session.SetTemporaryDatabase(&temp);
-    TKrxSQLProcessor processor(nullptr);
-    processor.SetSQL("insert into b select x from a");
-    try {
-      processor.Execute(session);
-      affected = processor.RowsAffected();
-    } catch (const EKrxException& e) {
-      failure = e.Message();
-    }
-  });
-  std::string name;
-  int64_t waiting = -1;
-  for (int i = 0; i < 500 && name.empty(); ++i) {
-    {
-      std::lock_guard<std::recursive_mutex> guard(temp.CriticalSection());
-      for (const auto& [key, table] : temp.Tables()) {
-        name = table->Name();
-        TKrxCursor cursor(other);
-        table->Attach(cursor);
-        waiting = table->RecordCount(cursor);
-        table->Detach(cursor);
-      }
-    }
-    if (name.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  data->TableLocks().UnlockTable(other, keyB, kKrxLockWrite);
-  insert.join();
-
-  EXPECT_TRUE(std::regex_match(
-      name, std::regex("TmpTableForInsert\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}")))
-      << name;
-  EXPECT_EQ(waiting, 3);
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(affected.load(), 3);
-  EXPECT_TRUE(TableNames(temp).empty());
-  {
-    TKrxDirectExecSession session(*data, mine);
-    TKrxSQLProcessor processor(nullptr);
-    processor.SetSQL("select count(*) from b");
-    processor.Execute(session);
-    auto result = processor.TakeResult();
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->Value(0, 0).AsUtf8(), "3");
-  }
-  data->DisconnectSession(other);
-  data->DisconnectSession(mine);
-  data->Close();
 }
 
 }  // namespace
