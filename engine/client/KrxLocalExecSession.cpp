@@ -45,4 +45,8 @@ TKrxMemoryDatabaseData* TKrxLocalExecSession::MemoryDatabase() {
   return &TKrxDatabaseDataRegistry::Instance().MemoryDatabase();
 }
 
+TKrxTemporaryDatabaseData& TKrxLocalExecSession::TemporaryDatabase() {
+  return TKrxDatabaseDataRegistry::Instance().TemporaryDatabase();
+}
+
 }  // namespace krx

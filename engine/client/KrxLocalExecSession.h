@@ -41,6 +41,8 @@ class TKrxLocalExecSession : public TKrxExecSession {
                                                 TKrxExternalUse use) override;
   // The process's in-memory database, from the database data registry.
   TKrxMemoryDatabaseData* MemoryDatabase() override;
+  // The process's temporary database, from the same registry.
+  TKrxTemporaryDatabaseData& TemporaryDatabase() override;
 
  private:
   std::unique_ptr<TKrxDatabase> owned_;

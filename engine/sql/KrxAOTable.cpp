@@ -62,17 +62,7 @@ bool TKrxAOTable::ReadsBlob(TKrxExprNode& node) const {
 }
 
 void TKrxAOTable::LoadBlobs(TKrxCursor& cursor) {
-  const TKrxFieldDefs& fields = table_->Fields();
-  for (int fieldNo : blobFields_) {
-    TKrxVariant& value = scratch_[static_cast<size_t>(fieldNo)];
-    if (KrxRecordFieldIsNull(cursor.record.data(), fieldNo)) {
-      value.SetNull(fields[static_cast<size_t>(fieldNo)].storageType);
-      continue;
-    }
-    const std::vector<uint8_t> bytes = table_->GetBlobData(cursor, fieldNo);
-    value.SetBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                   fields[static_cast<size_t>(fieldNo)].storageType);
-  }
+  for (int fieldNo : blobFields_) table_->ReadValue(cursor, fieldNo, scratch_[static_cast<size_t>(fieldNo)]);
 }
 
 void TKrxAOTable::TakeRow(TKrxCursor& cursor) {

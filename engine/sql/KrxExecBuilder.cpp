@@ -426,9 +426,9 @@ void KrxLeaveUnreadColumns(TKrxAO& top) {
   LeaveUnreadBelow(top);
 }
 
-std::unique_ptr<TKrxResultCursor> KrxMakeResultCursor(TKrxAO& top) {
+TKrxFieldDefs KrxResultFieldDefs(TKrxAO& top) {
   const std::vector<int> output = top.OutputColumns();
-  std::vector<TKrxAORow>& rows = top.Rows();
+  const std::vector<TKrxAORow>& rows = top.Rows();
   TKrxFieldDefs defs;
   std::vector<std::string> names;
   for (int c : output) {
@@ -454,8 +454,13 @@ std::unique_ptr<TKrxResultCursor> KrxMakeResultCursor(TKrxAO& top) {
     }
     defs.Add(name, type, size);
   }
-  auto cursor = std::make_unique<TKrxResultCursor>(std::move(defs));
-  for (const TKrxAORow& row : rows) cursor->AppendRow(row, output);
+  return defs;
+}
+
+std::unique_ptr<TKrxResultCursor> KrxMakeResultCursor(TKrxAO& top) {
+  const std::vector<int> output = top.OutputColumns();
+  auto cursor = std::make_unique<TKrxResultCursor>(KrxResultFieldDefs(top));
+  for (const TKrxAORow& row : top.Rows()) cursor->AppendRow(row, output);
   return cursor;
 }
 

@@ -53,6 +53,7 @@ class TKrxMemoryExecSession : public TKrxExecSession {
   void Rollback() override;
   const TKrxValueFormat& ValueFormat() const override { return query_.ValueFormat(); }
   TKrxMemoryDatabaseData* MemoryDatabase() override { return query_.MemoryDatabase(); }
+  TKrxTemporaryDatabaseData& TemporaryDatabase() override { return query_.TemporaryDatabase(); }
   bool InMemoryStore() const override { return true; }
 
  private:

@@ -1,6 +1,8 @@
 // Running INSERT, UPDATE, DELETE and the transaction statements. Changes
 // made by one UPDATE, DELETE or INSERT ... SELECT form one write batch: it
 // commits at the end (outside a transaction) or is cancelled as a whole.
+// INSERT ... SELECT writes its rows from a temporary table holding the
+// query's result.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxExpression.h"
+#include "KrxInsertTemporaryTable.h"
 #include "KrxSQLModify.h"
 #include "KrxExecTable.h"
 
@@ -137,9 +140,8 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& target =
       KrxTableSession(session, target_.databaseName, target_.password, target_.tableName, target_.inMemory, external);
-  TableWriter writer(KrxOpenExecTable(target, target_.tableName), target, KrxError::InsertTableLocked);
-  TKrxTableData& table = writer.Table().Data();
-  TKrxCursor& cursor = writer.Cursor();
+  std::shared_ptr<TKrxExecTable> targetTable = KrxOpenExecTable(target, target_.tableName);
+  TKrxTableData& table = targetTable->Data();
   const TKrxFieldDefs& fields = table.Fields();
   const TKrxValueFormat& format = target.ValueFormat();
   TKrxExecRuntime runtime(session);
@@ -156,30 +158,36 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   };
 
   if (sourceQuery_) {
-    std::unique_ptr<TKrxAO> tree = builder.BuildQuery(*sourceQuery_);
-    KrxLeaveUnreadColumns(*tree);
-    // The rows are read in full before the first is written, so a query
-    // over the target itself sees none of the new records.
-    TKrxStatementLocks readLocks;
-    readLocks.LockTreeForReading(*tree, session);
-    tree->Execute(session);
-    readLocks.Release();
-    const std::vector<int> output = tree->OutputColumns();
-    const std::vector<int> targets = targetsFor(output.size());
+    // The rows are copied in full before the first is written, so a query
+    // over the target itself sees none of the new records, and the target
+    // is locked only for the writing.
+    std::unique_ptr<TKrxInsertTemporaryTable> rows;
+    {
+      std::unique_ptr<TKrxAO> tree = builder.BuildQuery(*sourceQuery_);
+      KrxLeaveUnreadColumns(*tree);
+      TKrxStatementLocks readLocks;
+      readLocks.LockTreeForReading(*tree, session);
+      rows = KrxRunIntoTemporaryTable(*tree, session);
+      readLocks.Release();
+    }
+    const std::vector<int> targets = targetsFor(rows->ColumnCount());
+    TableWriter writer(targetTable, target, KrxError::InsertTableLocked);
+    TKrxCursor& cursor = writer.Cursor();
     WriteBatch batch(target, writer);
     int64_t posted = 0;
-    for (const TKrxAORow& row : tree->Rows()) {
+    rows->ReadRows([&](const TKrxAORow& row) {
       table.PrepareNewRecord(cursor);
-      for (size_t i = 0; i < targets.size(); ++i)
-        KrxStoreColumnValue(table, cursor, targets[i], row[static_cast<size_t>(output[i])], format);
+      for (size_t i = 0; i < targets.size(); ++i) KrxStoreColumnValue(table, cursor, targets[i], row[i], format);
       table.InsertRecord(cursor);
       ++posted;
-    }
+    });
     batch.End();
     rowsAffected_ = posted;
     return;
   }
 
+  TableWriter writer(targetTable, target, KrxError::InsertTableLocked);
+  TKrxCursor& cursor = writer.Cursor();
   for (const auto& row : rows_) {
     const std::vector<int> targets = targetsFor(row.size());
     table.PrepareNewRecord(cursor);

@@ -4,13 +4,27 @@
 #include "KrxExecExternal.h"
 #include "KrxException.h"
 #include "KrxTableDataDisk.h"
+#include "KrxTemporaryDatabaseData.h"
 
 namespace krx {
+
+TKrxExecSession::TKrxExecSession() = default;
+
+TKrxExecSession::~TKrxExecSession() = default;
+
+TKrxTemporaryDatabaseData& TKrxExecSession::TemporaryDatabase() {
+  if (!ownTemporary_) ownTemporary_ = std::make_unique<TKrxTemporaryDatabaseData>();
+  return *ownTemporary_;
+}
 
 std::unique_ptr<TKrxExecSession> TKrxExecSession::OpenExternal(const std::string& fileName,
                                                                const std::string& password,
                                                                TKrxExternalUse /*use*/) {
   return std::make_unique<TKrxExternalExecSession>(fileName, password, ValueFormat());
+}
+
+TKrxTemporaryDatabaseData& TKrxDirectExecSession::TemporaryDatabase() {
+  return temporary_ ? *temporary_ : TKrxExecSession::TemporaryDatabase();
 }
 
 void TKrxDirectExecSession::StartTransaction() {

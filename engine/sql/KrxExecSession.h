@@ -1,8 +1,9 @@
 // What running statements need from the connection they run in: the open
-// database, the session number, the transaction state and the rules for
-// reading text values into numbers and dates. The client layer hands one
-// to the processor; TKrxDirectExecSession serves code that holds a database
-// object itself (tools, tests).
+// database, the session number, the transaction state, the rules for
+// reading text values into numbers and dates, and the in-memory and
+// temporary databases. The client layer hands one to the processor;
+// TKrxDirectExecSession serves code that holds a database object itself
+// (tools, tests).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace krx {
 
 class TKrxDiskDatabaseData;
 class TKrxMemoryDatabaseData;
+class TKrxTemporaryDatabaseData;
 
 // How text assigned to a number or date column is read.
 struct TKrxValueFormat {
@@ -29,7 +31,10 @@ enum class TKrxExternalUse { Table, Index };
 
 class TKrxExecSession {
  public:
-  virtual ~TKrxExecSession() = default;
+  TKrxExecSession();
+  virtual ~TKrxExecSession();
+  TKrxExecSession(const TKrxExecSession&) = delete;
+  TKrxExecSession& operator=(const TKrxExecSession&) = delete;
 
   virtual TKrxDiskDatabaseData& Database() = 0;
   virtual int32_t SessionID() const = 0;
@@ -52,6 +57,13 @@ class TKrxExecSession {
   // Set on the session that stands for the in-memory database in a
   // statement: its tables are those of MemoryDatabase().
   virtual bool InMemoryStore() const { return false; }
+  // The process's temporary database "TEMP", where statements keep the
+  // tables they need for their own work. A session that is given none
+  // makes one of its own on first use.
+  virtual TKrxTemporaryDatabaseData& TemporaryDatabase();
+
+ private:
+  std::unique_ptr<TKrxTemporaryDatabaseData> ownTemporary_;
 };
 
 class TKrxDirectExecSession : public TKrxExecSession {
@@ -70,10 +82,13 @@ class TKrxDirectExecSession : public TKrxExecSession {
   TKrxValueFormat& MutableValueFormat() { return format_; }
   TKrxMemoryDatabaseData* MemoryDatabase() override { return memory_; }
   void SetMemoryDatabase(TKrxMemoryDatabaseData* memory) { memory_ = memory; }
+  TKrxTemporaryDatabaseData& TemporaryDatabase() override;
+  void SetTemporaryDatabase(TKrxTemporaryDatabaseData* temporary) { temporary_ = temporary; }
 
  private:
   TKrxDiskDatabaseData& database_;
   TKrxMemoryDatabaseData* memory_ = nullptr;
+  TKrxTemporaryDatabaseData* temporary_ = nullptr;
   int32_t session_;
   bool inTransaction_ = false;
   TKrxValueFormat format_;

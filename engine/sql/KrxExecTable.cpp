@@ -43,6 +43,18 @@ std::vector<uint8_t> TKrxExecTable::GetBlobData(TKrxCursor& cursor, int fieldNo)
   return memory_ ? memory_->GetBlobData(cursor, fieldNo) : disk_->GetBlobData(cursor, fieldNo);
 }
 
+void TKrxExecTable::ReadValue(TKrxCursor& cursor, int fieldNo, TKrxVariant& value) {
+  const TKrxFieldDef& field = Fields()[static_cast<size_t>(fieldNo)];
+  if (!field.IsBlob()) {
+    KrxGetRecordField(Fields(), cursor.record.data(), fieldNo, value);
+  } else if (KrxRecordFieldIsNull(cursor.record.data(), fieldNo)) {
+    value.SetNull(field.storageType);
+  } else {
+    const std::vector<uint8_t> bytes = GetBlobData(cursor, fieldNo);
+    value.SetBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), field.storageType);
+  }
+}
+
 void TKrxExecTable::LockForChanges(const TKrxCursor& cursor, TKrxLockRetry retry) {
   if (disk_) disk_->LockForChanges(cursor, retry.pauseMs, retry.attempts);
 }

@@ -36,6 +36,9 @@ class TKrxExecTable {
   bool LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVariant>& values,
                    TKrxLocateMode mode = TKrxLocateMode::Equal);
   std::vector<uint8_t> GetBlobData(TKrxCursor& cursor, int fieldNo);
+  // A field's value in the cursor's record; a BLOB value is read from
+  // where the table keeps it.
+  void ReadValue(TKrxCursor& cursor, int fieldNo, TKrxVariant& value);
 
   // Table locks and roll back exist for tables of a file only.
   void LockForChanges(const TKrxCursor& cursor, TKrxLockRetry retry);

@@ -2,7 +2,14 @@
 // locks its tables for reading while it runs and lets them go afterwards; a
 // table another session holds for writing makes the lock fail after its
 // tries with "Table is locked", and nothing taken before stays locked.
+// INSERT ... SELECT waits for its target with the rows already copied.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <thread>
 
 #include "../KrxTempDir.h"
 #include "KrxAOJoin.h"
@@ -11,7 +18,10 @@
 #include "KrxExecLocks.h"
 #include "KrxExecSession.h"
 #include "KrxProcessor.h"
+#include "KrxResultCursor.h"
 #include "KrxTableDataDisk.h"
+#include "KrxTableDataStream.h"
+#include "KrxTemporaryDatabaseData.h"
 
 namespace krx {
 namespace {
@@ -100,6 +110,62 @@ TEST_F(ExecLocksTest, TableLockedForWritingFailsTheQueryAndFreesTheOthers) {
   data->TableLocks().UnlockTable(other, keyB, kKrxLockWrite);
   locks.LockTreeForReading(*tree, session, {1, 3});
   EXPECT_TRUE(data->TableLocks().HoldsLock(mine, keyB, kKrxLockRead));
+}
+
+// While the target stays locked by another session the rows already wait
+// in a temporary table; once the lock is let go they are written and the
+// table is dropped.
+TEST_F(ExecLocksTest, InsertSelectWaitsForItsTargetWithTheRowsInATemporaryTable) {
+  ASSERT_TRUE(data->TableLocks().LockTable(other, keyB, kKrxLockWrite, 0, 1));
+  TKrxTemporaryDatabaseData temp(true);
+  std::atomic<int64_t> affected{-1};
+  std::string failure;
+  std::thread insert([&] {
+    TKrxDirectExecSession session(*data, mine);
+    session.SetTemporaryDatabase(&temp);
+    TKrxSQLProcessor processor(nullptr);
+    processor.SetSQL("insert into b select x from a");
+    failure = Failure([&] { processor.Execute(session); });
+    affected = processor.RowsAffected();
+  });
+  // The temporary table's name and its rows, once it shows.
+  auto waiting = [&](std::string& name) {
+    std::lock_guard<std::recursive_mutex> guard(temp.CriticalSection());
+    for (const auto& [key, table] : temp.Tables()) {
+      name = table->Name();
+      TKrxCursor cursor(other);
+      table->Attach(cursor);
+      const int64_t rows = table->RecordCount(cursor);
+      table->Detach(cursor);
+      return rows;
+    }
+    return int64_t{-1};
+  };
+  std::string name;
+  int64_t rows = -1;
+  for (int i = 0; i < 500 && rows < 0; ++i) {
+    rows = waiting(name);
+    if (rows < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  data->TableLocks().UnlockTable(other, keyB, kKrxLockWrite);
+  insert.join();
+
+  EXPECT_TRUE(std::regex_match(
+      name, std::regex("TmpTableForInsert\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}")))
+      << name;
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(affected.load(), 1);
+  std::string left;
+  EXPECT_EQ(waiting(left), -1) << left;
+  TKrxDirectExecSession session(*data, mine);
+  TKrxSQLProcessor processor(nullptr);
+  processor.SetSQL("select y from b");
+  processor.Execute(session);
+  auto result = processor.TakeResult();
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->RowCount(), 1);
+  EXPECT_EQ(result->Value(0, 0).AsInt64(), 1);
 }
 
 }  // namespace
