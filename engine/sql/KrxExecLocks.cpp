@@ -20,11 +20,12 @@ TKrxStatementLocks::~TKrxStatementLocks() {
 }
 
 void TKrxStatementLocks::AddTree(TKrxAO& tree, TKrxExecSession& session) {
-  if (auto* table = dynamic_cast<TKrxAOTable*>(&tree)) {
+  auto* table = dynamic_cast<TKrxAOTable*>(&tree);
+  // In-memory tables and files of one user have no table locks.
+  if (table && !table->Table().InMemory()) {
     TKrxExecSession& own = table->OwnSession() ? *table->OwnSession() : session;
-    // In-memory tables and files of one user have no table locks.
     const TTable noted{&own.Database(), own.SessionID(), table->Table().LockKey()};
-    if (!table->Table().InMemory() && noted.database->TableLocks().Active() && noted.session >= 0 &&
+    if (noted.database->TableLocks().Active() && noted.session >= 0 &&
         std::find(tables_.begin(), tables_.end(), noted) == tables_.end())
       tables_.push_back(noted);
   }
