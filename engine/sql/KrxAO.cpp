@@ -8,6 +8,10 @@ namespace krx {
 
 TKrxAO::~TKrxAO() = default;
 
+void TKrxAO::ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const {
+  for (TKrxExprNode* filter : filters_) visit(*filter);
+}
+
 std::vector<int> TKrxAO::OutputColumns() const {
   std::vector<int> out;
   for (size_t i = 0; i < columns_.size(); ++i)

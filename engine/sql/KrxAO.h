@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ class TKrxAO : public IKrxRowSource {
   void AddFilter(TKrxExprNode* condition) { filters_.push_back(condition); }
   const std::vector<TKrxExprNode*>& Filters() const { return filters_; }
   std::vector<TKrxAOSortKey>& SortKeys() { return sortKeys_; }
+  // Visits the root of every expression this operator evaluates (its
+  // filters and what a subclass computes besides), not those of its inputs.
+  virtual void ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const;
 
   void SetCurrent(const TKrxAORow* row) { current_ = row; }
 

@@ -56,6 +56,12 @@ TKrxAOGroupBy::TKrxAOGroupBy(std::unique_ptr<TKrxAO> input, std::vector<TKrxAOIt
   emitted_.resize(columns_.size());
 }
 
+void TKrxAOGroupBy::ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const {
+  TKrxAO::ForEachExpression(visit);
+  KrxForEachItemExpression(items_, visit);
+  if (having_ && having_->Root()) visit(*having_->Root());
+}
+
 void TKrxAOGroupBy::SetHaving(TKrxExpression* having) {
   having_ = having;
   if (having_ && having_->Root()) CollectAggregates(*having_->Root());

@@ -26,6 +26,7 @@ class TKrxAOGroupBy : public TKrxAO, private IKrxRowConsumer {
 
   // HAVING, bound to the input; judged once per group after its rows.
   void SetHaving(TKrxExpression* having);
+  void ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const override;
 
  protected:
   void Run(TKrxExecSession& session) override;

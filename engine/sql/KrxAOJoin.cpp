@@ -17,6 +17,11 @@ TKrxAOJoin::TKrxAOJoin(std::unique_ptr<TKrxAO> left, std::unique_ptr<TKrxAO> rig
   joined_.resize(columns_.size());
 }
 
+void TKrxAOJoin::ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const {
+  TKrxAO::ForEachExpression(visit);
+  for (TKrxExprNode* condition : on_) visit(*condition);
+}
+
 void TKrxAOJoin::NoteInputRead(int column) const {
   const int leftWidth = static_cast<int>(left_->Columns().size());
   if (column < leftWidth) left_->NoteRead(column);

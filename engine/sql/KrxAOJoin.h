@@ -29,6 +29,7 @@ class TKrxAOJoin : public TKrxAO {
   // Matching conditions of an outer join (all must hold), bound to this
   // operator.
   void AddOnCondition(TKrxExprNode* condition) { on_.push_back(condition); }
+  void ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const override;
 
  protected:
   bool FiltersInRun() const override { return true; }

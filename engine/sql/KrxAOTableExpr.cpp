@@ -29,6 +29,12 @@ void KrxDescribeItem(const TKrxAOItem& item, const TKrxAO& input, TKrxAOColumn& 
   if (column.type == TKrxAdvancedType::Unknown) column.type = TKrxAdvancedType::Integer;
 }
 
+void KrxForEachItemExpression(const std::vector<TKrxAOItem>& items,
+                              const std::function<void(TKrxExprNode&)>& visit) {
+  for (const TKrxAOItem& item : items)
+    if (item.expression && item.expression->Root()) visit(*item.expression->Root());
+}
+
 TKrxAOTableExpr::TKrxAOTableExpr(std::unique_ptr<TKrxAO> input, std::vector<TKrxAOItem> items, bool distinct,
                                  TKrxExecRuntime* runtime)
     : items_(std::move(items)), distinct_(distinct), runtime_(runtime) {
@@ -45,6 +51,11 @@ TKrxAOTableExpr::TKrxAOTableExpr(std::unique_ptr<TKrxAO> input, std::vector<TKrx
   // Every item is worked out for every row (DISTINCT compares them all).
   for (const TKrxAOItem& item : items_)
     if (!item.expression) left_->NoteRead(item.inputColumn);
+}
+
+void TKrxAOTableExpr::ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const {
+  TKrxAO::ForEachExpression(visit);
+  KrxForEachItemExpression(items_, visit);
 }
 
 void TKrxAOTableExpr::NoteInputRead(int column) const {

@@ -31,6 +31,7 @@ class TKrxAOTableExpr : public TKrxAO {
                   TKrxExecRuntime* runtime);
 
   const std::vector<TKrxAOItem>& Items() const { return items_; }
+  void ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const override;
 
  protected:
   bool FiltersInRun() const override { return true; }
@@ -42,6 +43,10 @@ class TKrxAOTableExpr : public TKrxAO {
   bool distinct_;
   TKrxExecRuntime* runtime_;
 };
+
+// Visits the root of every item's expression.
+void KrxForEachItemExpression(const std::vector<TKrxAOItem>& items,
+                              const std::function<void(TKrxExprNode&)>& visit);
 
 // The type and size of an item over its input.
 void KrxDescribeItem(const TKrxAOItem& item, const TKrxAO& input, TKrxAOColumn& column);

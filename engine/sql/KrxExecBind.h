@@ -56,6 +56,8 @@ class TKrxSubqueryRunner : public IKrxSubqueryRunner {
   int32_t FieldSize(int column) const override;
   bool Next() override;
   const TKrxVariant& Value(int column) const override;
+  // The subquery's tree, built with the runner.
+  TKrxAO& Tree() const { return *tree_; }
 
  private:
   TKrxExecSession& session_;

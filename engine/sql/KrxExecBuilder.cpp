@@ -76,12 +76,60 @@ std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildQuery(const TKrxSQLUnion& query) 
 
 // ---- inputs ----
 
-bool KrxTryJoinPair(TKrxAOJoin& join, TKrxExprNode& condition) {
+namespace {
+
+// The two columns of a plain equality "column = column"; false for any
+// other condition.
+bool ColumnEquality(TKrxExprNode& condition, TKrxExprNodeField*& a, TKrxExprNodeField*& b) {
   if (condition.Operation() != eoEqual || condition.ChildCount() != 2 || condition.CaseInsensitive()) return false;
   if (static_cast<TKrxExprNodeComparison&>(condition).Quantifier() != TKrxQuantifier::None) return false;
   if (condition.Child(0).Operation() != eoField || condition.Child(1).Operation() != eoField) return false;
-  auto& a = static_cast<TKrxExprNodeField&>(condition.Child(0));
-  auto& b = static_cast<TKrxExprNodeField&>(condition.Child(1));
+  a = &static_cast<TKrxExprNodeField&>(condition.Child(0));
+  b = &static_cast<TKrxExprNodeField&>(condition.Child(1));
+  return true;
+}
+
+// The table reference (a stored or a derived table) below the joins of
+// `op` that a column of `op` comes from, and the column's number there.
+const TKrxAO& ReferenceOf(const TKrxAO& op, int column, int& columnThere) {
+  const auto* join = dynamic_cast<const TKrxAOJoin*>(&op);
+  if (!join) {
+    columnThere = column;
+    return op;
+  }
+  const int leftWidth = static_cast<int>(join->Left()->Columns().size());
+  if (column < leftWidth) return ReferenceOf(*join->Left(), column, columnThere);
+  return ReferenceOf(*join->Right(), column - leftWidth, columnThere);
+}
+
+// Raises "Both join fields are from the same table" (10334) for an
+// equality of two columns of one table reference among the join's inputs
+// (two references of one table under different aliases are two).
+void CheckJoinColumnsOfOneTable(const TKrxAOJoin& join, TKrxExprNode& condition) {
+  TKrxExprNodeField* a = nullptr;
+  TKrxExprNodeField* b = nullptr;
+  if (!ColumnEquality(condition, a, b)) return;
+  int aColumn = -1, bColumn = -1;
+  // Unknown and ambiguous names are reported when the condition is bound.
+  if (join.FindColumn(a->Qualifier(), a->Name(), aColumn) != 1 ||
+      join.FindColumn(b->Qualifier(), b->Name(), bColumn) != 1)
+    return;
+  int no1 = -1, no2 = -1;
+  const TKrxAO& first = ReferenceOf(join, aColumn, no1);
+  const TKrxAO& second = ReferenceOf(join, bColumn, no2);
+  if (&first != &second) return;
+  throw EKrxException(KrxError::JoinFieldsSameTable, first.Columns()[static_cast<size_t>(no1)].name,
+                      second.Columns()[static_cast<size_t>(no2)].name, no1, no2);
+}
+
+}  // namespace
+
+bool KrxTryJoinPair(TKrxAOJoin& join, TKrxExprNode& condition) {
+  TKrxExprNodeField* aField = nullptr;
+  TKrxExprNodeField* bField = nullptr;
+  if (!ColumnEquality(condition, aField, bField)) return false;
+  TKrxExprNodeField& a = *aField;
+  TKrxExprNodeField& b = *bField;
   TKrxAO& left = *join.Left();
   TKrxAO& right = *join.Right();
   int al = -1, ar = -1, bl = -1, br = -1;
@@ -152,6 +200,9 @@ void TKrxQueryBuilder::BindOn(TKrxAOJoin& join, const TKrxTableReference& refere
   KrxSplitConjuncts(reference.on->Root(), parts);
   const bool outer = join.JoinType() == jtLeft || join.JoinType() == jtRight || join.JoinType() == jtFull;
   for (TKrxExprNode* part : parts) {
+    // An inner join's ON equality names the columns the two sides are
+    // joined on; one whose both ends are in one table joins nothing.
+    if (join.JoinType() == jtInner) CheckJoinColumnsOfOneTable(join, *part);
     if (KrxTryJoinPair(join, *part)) continue;
     if (!KrxCanBindNode(*part, WithOuter(&join))) throw EKrxException(KrxError::OnNotApplicable);
     if (KrxBindNode(*part, WithOuter(&join), 1)) usedOuter_ = true;

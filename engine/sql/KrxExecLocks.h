@@ -1,9 +1,10 @@
-// Table locks a statement holds while it runs: a query locks its tables for
-// reading for as long as its tree runs, so that it reads one committed state
-// of each; a change locks its table for writing. A lock that cannot be had
-// is tried again after a pause, a fixed number of times, and then the
-// statement fails with "Table is locked". Files opened by one user keep no
-// locks: every request is granted at once.
+// Table locks a statement holds while it runs: a query locks the tables it
+// reads (those of its subqueries too) for reading for as long as its tree
+// runs, so that it reads one committed state of each; a change locks its
+// table for writing. When a read lock cannot be had, every one taken is let
+// go before the pause, so that a waiting query blocks no writer, and then
+// all are tried again, a fixed number of times, before the statement fails
+// with "Table is locked". Files opened by one user keep no locks.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +17,16 @@ namespace krx {
 class TKrxAO;
 class TKrxDiskDatabaseData;
 class TKrxExecSession;
+class TKrxExprNode;
 
 struct TKrxLockRetry {
   int pauseMs;
-  int attempts;
+  int attempts;  // tries in all; a pause comes between two of them
 };
 
-// Queries: 100 ms between 900 tries (about 90 seconds).
-inline constexpr TKrxLockRetry kKrxReadLockRetry{100, 900};
-// INSERT ... SELECT, UPDATE, DELETE: 80 ms between 1125 tries.
+// Queries: 900 pauses of 100 ms between 901 tries (about 90 seconds).
+inline constexpr TKrxLockRetry kKrxReadLockRetry{100, 901};
+// INSERT ... SELECT, UPDATE, DELETE: 1125 tries, 80 ms apart.
 inline constexpr TKrxLockRetry kKrxWriteLockRetry{80, 1125};
 
 class TKrxStatementLocks {
@@ -34,24 +36,31 @@ class TKrxStatementLocks {
   TKrxStatementLocks(const TKrxStatementLocks&) = delete;
   TKrxStatementLocks& operator=(const TKrxStatementLocks&) = delete;
 
-  // Takes a lock of `type` on the table whose lock key is `tableKey`; when
-  // every try fails, lets go of what it holds and raises `failure`.
-  void Lock(TKrxDiskDatabaseData& database, int32_t session, int32_t tableKey, int type, TKrxLockRetry retry,
-            KrxError failure);
-  // Locks every stored table of the tree for reading, each in the session
-  // it is read in ("Table is locked", 20225).
+  // Notes the stored tables the tree reads, with those of the subqueries
+  // of its expressions at any depth, each in the session it is read in.
+  void AddTree(TKrxAO& tree, TKrxExecSession& session);
+  // Notes the tables the subqueries of a free expression read.
+  void AddExpression(TKrxExprNode& node, TKrxExecSession& session);
+  // Locks every noted table for reading, each once ("Table is locked",
+  // 20225, when the tries run out; nothing stays locked then).
+  void LockForReading(TKrxLockRetry retry = kKrxReadLockRetry);
+  // AddTree, then LockForReading.
   void LockTreeForReading(TKrxAO& tree, TKrxExecSession& session, TKrxLockRetry retry = kKrxReadLockRetry);
   // Lets go of every lock ("Cannot unlock table" when one cannot be).
   void Release();
 
  private:
-  struct THeld {
+  struct TTable {
     TKrxDiskDatabaseData* database;
     int32_t session;
     int32_t tableKey;
-    int type;
+    bool operator==(const TTable&) const = default;
   };
-  std::vector<THeld> held_;
+  // One try at every noted table; false at the first that is refused.
+  bool TryLockAll();
+
+  std::vector<TTable> tables_;
+  std::vector<TTable> held_;
 };
 
 }  // namespace krx

@@ -124,8 +124,9 @@ void WithRetries(TKrxExecSession& session, F attempt) {
     } catch (const EKrxException& e) {
       // A table that stayed locked through the whole wait is not waited
       // for again.
-      if (i >= kAttempts || session.InTransaction() || e.NativeError() == KrxErrorCode(KrxError::ChangeTableLocked))
-        throw;
+      const bool lockTimedOut = e.NativeError() == KrxErrorCode(KrxError::ChangeTableLocked) ||
+                                e.NativeError() == KrxErrorCode(KrxError::QueryTableLocked);
+      if (i >= kAttempts || session.InTransaction() || lockTimedOut) throw;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -190,7 +191,9 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   TKrxCursor& cursor = writer.Cursor();
   for (const auto& row : rows_) {
     const std::vector<int> targets = targetsFor(row.size());
-    table.PrepareNewRecord(cursor);
+    // The tables the row's subqueries read are locked while its values are
+    // worked out.
+    TKrxStatementLocks readLocks;
     for (size_t i = 0; i < row.size(); ++i) {
       TKrxExpression* expression = row[i].get();
       if (!expression || !expression->Root()) {
@@ -198,8 +201,13 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
         throw EKrxException(KrxError::ParameterValueUndefined, f.name, KrxAdvancedTypeName(f.advancedType));
       }
       builder.PrepareExpression(*expression, {});
-      KrxStoreColumnValue(table, cursor, targets[i], expression->GetValue(), format);
+      readLocks.AddExpression(*expression->Root(), session);
     }
+    readLocks.LockForReading();
+    table.PrepareNewRecord(cursor);
+    for (size_t i = 0; i < row.size(); ++i)
+      KrxStoreColumnValue(table, cursor, targets[i], row[i]->GetValue(), format);
+    readLocks.Release();
     table.InsertRecord(cursor);
     ++rowsAffected_;
   }
@@ -238,6 +246,15 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
         throw EKrxException(KrxError::SubqueryFieldCount, rowQuery->FieldCount());
     }
 
+    // The rows and the values are read under the statement's read locks:
+    // the target's own is covered by its write lock, the subqueries'
+    // tables are locked here.
+    TKrxStatementLocks readLocks;
+    readLocks.AddTree(*tree, session);
+    for (const TKrxAssignment& a : assignments_)
+      if (a.value && a.value->Root()) readLocks.AddExpression(*a.value->Root(), session);
+    if (rowQuery) readLocks.AddTree(rowQuery->Tree(), session);
+    readLocks.LockForReading();
     tree->Execute(session);
     const std::vector<TKrxRecordID>& ids = rows.RecordIDs();
     std::vector<TKrxAORow>& selected = rows.Rows();
@@ -269,6 +286,7 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
       ++posted;
     }
     rows.SetCurrent(nullptr);
+    readLocks.Release();
     batch.End();
     rowsAffected_ = posted;
   });
@@ -288,7 +306,10 @@ void TKrxSQLDelete::Execute(TKrxExecSession& session) {
   // change a chosen record so that it no longer meets the condition before
   // it is deleted.
   TableWriter writer(KrxOpenExecTable(target, rows.TableName()), target, KrxError::ChangeTableLocked);
+  TKrxStatementLocks readLocks;
+  readLocks.LockTreeForReading(*tree, session);
   tree->Execute(session);
+  readLocks.Release();
   WriteBatch batch(target, writer);
   int64_t deleted = 0;
   for (const TKrxRecordID& id : rows.RecordIDs()) {

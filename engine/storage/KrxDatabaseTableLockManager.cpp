@@ -1,6 +1,7 @@
 #include "KrxDatabaseTableLockManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -28,12 +29,20 @@ constexpr int kFileLockTypes = 5;  // types 0..4 have lock bytes
 constexpr int kUnlockAttempts = 4500;
 constexpr int kUnlockPauseMs = 20;
 
+void SleepFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::atomic<TKrxTableLockPause> lockPause{&SleepFor};
+
 int Millis(std::chrono::steady_clock::time_point since) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
 }  // namespace
+
+void KrxSetTableLockPause(TKrxTableLockPause pause) { lockPause = pause ? pause : &SleepFor; }
+
+void KrxTableLockPauseFor(int ms) { lockPause.load()(ms); }
 
 bool KrxTableLocksCompatible(int a, int b) { return kCompatible[a][b] != 0; }
 
@@ -79,7 +88,7 @@ void TKrxDatabaseTableLockManager::Pause(int pauseMs) {
       getpid() ^ std::chrono::steady_clock::now().time_since_epoch().count()));
   int half = pauseMs / 2;
   int ms = half + (half > 0 ? static_cast<int>(random() % static_cast<unsigned>(half)) : 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 1)));
+  KrxTableLockPauseFor(std::max(ms, 1));
 }
 
 bool TKrxDatabaseTableLockManager::LockMaster(TKrxInternalDBDirectAccessFile& file, int attempts, int pauseMs) {

@@ -45,6 +45,14 @@ bool KrxTableLocksCompatible(int a, int b);
 // Whether holding a makes a request for b granted without the file.
 bool KrxTableLockCovers(int a, int b);
 
+// The pause between two tries of a table lock, by this manager and by the
+// statements that retry a set of locks: sleeps `ms` milliseconds. A test
+// replaces it to count the waits and their lengths without waiting; null
+// puts the sleep back. Process-wide.
+using TKrxTableLockPause = void (*)(int ms);
+void KrxSetTableLockPause(TKrxTableLockPause pause);
+void KrxTableLockPauseFor(int ms);
+
 struct TKrxTableLock {
   uint8_t type = 0;
   int32_t tableKey = 0;  // start page of the table's lock file

@@ -1,12 +1,16 @@
 // Table locks of statements on a file shared by several sessions: a query
-// locks its tables for reading while it runs and lets them go afterwards; a
-// table another session holds for writing makes the lock fail after its
-// tries with "Table is locked", and nothing taken before stays locked.
-// INSERT ... SELECT waits for its target with the rows already copied.
+// locks its tables (those its subqueries read too) for reading while it runs
+// and lets them go afterwards; a table another session holds for writing
+// makes the lock fail after its tries with "Table is locked", and nothing
+// taken before stays locked. The pauses between tries are counted through
+// the lock pause instead of being slept. INSERT ... SELECT waits for its
+// target with the rows already copied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -25,6 +29,35 @@
 
 namespace krx {
 namespace {
+
+// Stands in for the pause between lock tries while it lives: notes each
+// pause's length and runs `onPause`, without sleeping.
+class PauseRecorder {
+ public:
+  explicit PauseRecorder(std::function<void()> onPause = {}) {
+    Pauses().clear();
+    OnPause() = std::move(onPause);
+    KrxSetTableLockPause(&Record);
+  }
+  ~PauseRecorder() {
+    KrxSetTableLockPause(nullptr);
+    OnPause() = {};
+  }
+  static std::vector<int>& Pauses() {
+    static std::vector<int> pauses;
+    return pauses;
+  }
+
+ private:
+  static std::function<void()>& OnPause() {
+    static std::function<void()> onPause;
+    return onPause;
+  }
+  static void Record(int ms) {
+    Pauses().push_back(ms);
+    if (OnPause()) OnPause()();
+  }
+};
 
 class ExecLocksTest : public ::testing::Test {
  protected:
@@ -63,6 +96,20 @@ class ExecLocksTest : public ::testing::Test {
       return e.Message() + " #" + std::to_string(e.NativeError());
     }
     return {};
+  }
+
+  // The failure of one statement run in this test's session.
+  std::string StatementFailure(const std::string& sql) {
+    TKrxDirectExecSession session(*data, mine);
+    TKrxSQLProcessor processor(nullptr);
+    processor.SetSQL(sql);
+    return Failure([&] { processor.Execute(session); });
+  }
+  // Whether this test's session holds any read or write lock on the table.
+  bool HoldsAnyLock(int32_t key) {
+    for (int type : {kKrxLockRead, kKrxLockEdit, kKrxLockTransactionWrite, kKrxLockWrite})
+      if (data->TableLocks().HoldsLock(mine, key, type)) return true;
+    return false;
   }
 
   test::TempDir dir;
@@ -166,6 +213,83 @@ TEST_F(ExecLocksTest, InsertSelectWaitsForItsTargetWithTheRowsInATemporaryTable)
   ASSERT_TRUE(result);
   ASSERT_EQ(result->RowCount(), 1);
   EXPECT_EQ(result->Value(0, 0).AsInt64(), 1);
+}
+
+TEST_F(ExecLocksTest, TablesReadOnlyBySubqueriesAreLockedWithTheStatement) {
+  // Table b is read by a subquery only, and another session writes it.
+  ASSERT_TRUE(data->TableLocks().LockTable(other, keyB, kKrxLockWrite, 0, 1));
+  const char* const kStatements[] = {
+      "select x from a where x in (select y from b)",
+      "select x, (select count(*) from b) from a",
+      "select x from a group by x having count(*) > (select count(*) from b)",
+      "select a.x from a left join a a2 on a.x = a2.x and exists(select y from b)",
+      "select x from a where exists(select * from a a2 where a2.x in (select y from b))",
+      "select x from (select x from a where x not in (select y from b)) d",
+      "select x from a union select x from a where x in (select y from b)",
+      "insert into a select x from a where x in (select y from b)",
+      "insert into a values((select count(*) from b))",
+      "update a set x = 2 where x in (select y from b)",
+      "update a set x = (select count(*) from b)",
+      "delete from a where x in (select y from b)",
+  };
+  for (const char* sql : kStatements) {
+    SCOPED_TRACE(sql);
+    PauseRecorder pauses;
+    EXPECT_EQ(StatementFailure(sql), "Table is locked #20225");
+    // 900 waits of 100 ms, once: an UPDATE does not start again.
+    EXPECT_EQ(PauseRecorder::Pauses(), std::vector<int>(900, 100));
+    EXPECT_FALSE(HoldsAnyLock(keyA));
+    EXPECT_FALSE(HoldsAnyLock(keyB));
+  }
+  // Nothing of this session stays in the file either.
+  EXPECT_TRUE(data->TableLocks().LockTable(other, keyA, kKrxLockWrite, 0, 1));
+  data->TableLocks().UnlockTable(other, keyA, kKrxLockWrite);
+  EXPECT_EQ(StatementFailure("select count(*) from a"), "");
+}
+
+TEST_F(ExecLocksTest, AWaitingQueryHoldsNoLockAndRunsOnceTheWriterLetsGo) {
+  ASSERT_TRUE(data->TableLocks().LockTable(other, keyB, kKrxLockWrite, 0, 1));
+  // Table a, read twice and locked before b, is let go at every pause; the
+  // writer finishes during the third.
+  std::vector<bool> heldWhilePausing;
+  PauseRecorder pauses([&] {
+    heldWhilePausing.push_back(HoldsAnyLock(keyA));
+    if (heldWhilePausing.size() == 3) data->TableLocks().UnlockTable(other, keyB, kKrxLockWrite);
+  });
+  EXPECT_EQ(StatementFailure("select x from a where x in (select x from a) and not exists(select y from b)"), "");
+  EXPECT_EQ(heldWhilePausing, std::vector<bool>(3, false));
+  EXPECT_FALSE(HoldsAnyLock(keyA));
+  EXPECT_FALSE(HoldsAnyLock(keyB));
+}
+
+TEST_F(ExecLocksTest, StatementsWaitTheirFixedPausesForATableLockedForWriting) {
+  ASSERT_TRUE(data->TableLocks().LockTable(other, keyB, kKrxLockWrite, 0, 1));
+  struct Case {
+    const char* sql;
+    const char* error;
+    size_t pauses;
+    int shortestMs, longestMs;
+  };
+  // A query waits 100 ms between its tries; a change tries 1125 times, 80
+  // ms apart, each pause drawn from the second half of that so that
+  // colliding processes do not retry in step.
+  const Case kCases[] = {
+      {"select y from b", "Table is locked #20225", 900, 100, 100},
+      {"insert into b select x from a", "Table is locked #20224", 1124, 40, 79},
+      {"update b set y = 1", "Table is locked #20223", 1124, 40, 79},
+      {"delete from b", "Table is locked #20223", 1124, 40, 79},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.sql);
+    PauseRecorder pauses;
+    EXPECT_EQ(StatementFailure(c.sql), c.error);
+    const std::vector<int>& waited = PauseRecorder::Pauses();
+    ASSERT_EQ(waited.size(), c.pauses);
+    EXPECT_GE(*std::min_element(waited.begin(), waited.end()), c.shortestMs);
+    EXPECT_LE(*std::max_element(waited.begin(), waited.end()), c.longestMs);
+    EXPECT_FALSE(HoldsAnyLock(keyA));
+    EXPECT_FALSE(HoldsAnyLock(keyB));
+  }
 }
 
 }  // namespace

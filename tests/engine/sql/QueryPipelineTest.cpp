@@ -148,6 +148,43 @@ TEST_F(QueryPipelineTest, JoinValuesThatDoNotCompare) {
   EXPECT_EQ(db.Rows("select count(*) from cqsalebill a join empty e on e.FA = a.FInterID"), (Rows{"0"}));
 }
 
+TEST_F(QueryPipelineTest, JoinOnTwoColumnsOfOneTable) {
+  struct Failing {
+    const char* sql;
+    const char* error;
+  };
+  const Failing kFailing[] = {
+      {"select a.fbillno from cqsalebill a join picuslink b on a.FInterID = a.FEntryID",
+       "Both join fields are from the same table. Field1 = 'FInterID', Field2 = 'FEntryID', No1 = 0, No2 = 1. #10334"},
+      // Unqualified names, and beside a pair that does join the two sides.
+      {"select * from picuslink join cqsalebill on FParentID = FItemID",
+       "Both join fields are from the same table. Field1 = 'FParentID', Field2 = 'FItemID', No1 = 1, No2 = 0. #10334"},
+      {"select * from cqsalebill a join picuslink b on a.fcs = b.FName and b.FHide = b.FParentID",
+       "Both join fields are from the same table. Field1 = 'FHide', Field2 = 'FParentID', No1 = 3, No2 = 1. #10334"},
+      // Through a nested join, and a derived table is one table reference.
+      {"select * from cqsalebill a join picuslink b on a.fcs = b.FName join empty e on a.FInterID = a.fqty",
+       "Both join fields are from the same table. Field1 = 'FInterID', Field2 = 'fqty', No1 = 0, No2 = 7. #10334"},
+      {"select * from (select fcs, fzhidan from cqsalebill) s join empty e on s.fcs = s.fzhidan",
+       "Both join fields are from the same table. Field1 = 'fcs', Field2 = 'fzhidan', No1 = 0, No2 = 1. #10334"},
+  };
+  for (const Failing& c : kFailing) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(db.Error(c.sql), c.error);
+  }
+  ExpectRows({
+      // A self-join: two references of one table are two tables.
+      {"select c.FName from picuslink p join picuslink c on c.FParentID = p.FItemID where p.FName = '华东' "
+       "order by 1",
+       {"丙公司", "甲公司"}},
+      // Two columns of one side in WHERE, or in an outer join's ON, judge rows.
+      {"select a.fbillno from cqsalebill a, picuslink b where a.FInterID = a.FEntryID and b.FItemID = a.FInterID",
+       {"XS1"}},
+      {"select b.FItemID, a.fbillno from picuslink b left join cqsalebill a on a.FInterID = a.FEntryID "
+       "and a.FInterID = b.FItemID order by 1",
+       {"1|XS1", "2|NULL", "3|NULL"}},
+  });
+}
+
 TEST_F(QueryPipelineTest, ChangesStillSeeWholeRows) {
   // INSERT ... SELECT copies the columns its query shows; UPDATE and DELETE
   // work on whole records, whatever their statement reads.
