@@ -30,12 +30,12 @@ void TKrxTableStore::CreateTable(const std::string& name, const TKrxTableDefinit
 
 void TKrxTableStore::DropTable(const std::string& name) {
   if (stream_ != nullptr) TKrxStreamTableData::DropTable(*stream_, name);
-  else TKrxDiskTableData::DropTable(*disk_, name);
+  else TKrxDiskTableData::DropTable(*disk_, name, session_);
 }
 
 void TKrxTableStore::RenameTable(const std::string& name, const std::string& newName) {
   if (stream_ != nullptr) TKrxStreamTableData::RenameTable(*stream_, name, newName);
-  else TKrxDiskTableData::RenameTable(*disk_, name, newName);
+  else TKrxDiskTableData::RenameTable(*disk_, name, newName, session_);
 }
 
 void TKrxTableStore::EmptyTable(const std::string& name) {

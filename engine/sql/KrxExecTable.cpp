@@ -107,12 +107,12 @@ void KrxCreateExecTable(TKrxExecSession& session, const std::string& name, const
 
 void KrxDropExecTable(TKrxExecSession& session, const std::string& name) {
   if (session.InMemoryStore()) TKrxStreamTableData::DropTable(*session.MemoryDatabase(), name);
-  else TKrxDiskTableData::DropTable(session.Database(), name);
+  else TKrxDiskTableData::DropTable(session.Database(), name, session.SessionID());
 }
 
 void KrxRenameExecTable(TKrxExecSession& session, const std::string& name, const std::string& newName) {
   if (session.InMemoryStore()) TKrxStreamTableData::RenameTable(*session.MemoryDatabase(), name, newName);
-  else TKrxDiskTableData::RenameTable(session.Database(), name, newName);
+  else TKrxDiskTableData::RenameTable(session.Database(), name, newName, session.SessionID());
 }
 
 void KrxSetBlobData(TKrxTableData& table, TKrxCursor& cursor, int fieldNo, const uint8_t* data, size_t size) {

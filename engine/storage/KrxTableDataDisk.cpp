@@ -1,11 +1,9 @@
 #include "KrxTableDataDisk.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <map>
-#include <thread>
 
 #include "KrxCompression.h"
 #include "KrxStreamCompressedBLOB.h"
@@ -100,6 +98,18 @@ class TablesLock {
  private:
   TKrxDiskPageManager& pm_;
 };
+
+// Another session of any process that has the table open or locked would
+// be left with pages that are no longer the table's: the session that drops
+// or renames it must get the table's exclusive lock. It is let go at once;
+// the tables lock, held until the change is committed, keeps the table from
+// being opened meanwhile.
+void RefuseWhileUsedElsewhere(TKrxDiskDatabaseData& db, int32_t session, int32_t lockKey, KrxError refused,
+                              const std::string& name) {
+  TKrxDatabaseTableLockManager& locks = db.TableLocks();
+  if (!locks.LockTable(session, lockKey, kKrxLockExclusive, 100, 50)) throw EKrxException(refused, name);
+  locks.UnlockTable(session, lockKey, kKrxLockExclusive);
+}
 
 }  // namespace
 
@@ -223,13 +233,14 @@ void TKrxDiskTableData::RestoreAutoIncValues(int32_t session, const std::vector<
   WriteMostUpdated(session);
 }
 
-void TKrxDiskTableData::DropTable(TKrxDiskDatabaseData& db, const std::string& name) {
+void TKrxDiskTableData::DropTable(TKrxDiskDatabaseData& db, const std::string& name, int32_t session) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto open = Registry::Instance().Find(db, name);
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
   TKrxTableListEntry entry;
   if (!db.TableList().Find(name, entry)) throw EKrxException(KrxError::TableNotExists, name);
   TablesLock tablesLock(db.DiskPageManager());
+  RefuseWhileUsedElsewhere(db, session, entry.locksPageNo, KrxError::CannotDeleteOpenTable, name);
   try {
     TKrxDiskTableData t(db, entry.name);
     t.Load(kEngine, entry, false);
@@ -255,14 +266,17 @@ void TKrxDiskTableData::DropTable(TKrxDiskDatabaseData& db, const std::string& n
   Registry::Instance().Remove(db, name);
 }
 
-void TKrxDiskTableData::RenameTable(TKrxDiskDatabaseData& db, const std::string& name, const std::string& newName) {
+void TKrxDiskTableData::RenameTable(TKrxDiskDatabaseData& db, const std::string& name, const std::string& newName,
+                                    int32_t session) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto open = Registry::Instance().Find(db, name);
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotRenameOpenTable, name);
-  if (!db.TableList().Exists(name)) throw EKrxException(KrxError::TableNotExists, name);
+  TKrxTableListEntry entry;
+  if (!db.TableList().Find(name, entry)) throw EKrxException(KrxError::TableNotExists, name);
   if (!KrxSameName(name, newName) && db.TableList().Exists(newName))
     throw EKrxException(KrxError::TableAlreadyExists, newName);
   TablesLock tablesLock(db.DiskPageManager());
+  RefuseWhileUsedElsewhere(db, session, entry.locksPageNo, KrxError::CannotRenameOpenTable, name);
   try {
     db.TableList().Rename(kEngine, name, newName);
     db.Commit(kEngine, false);
@@ -772,7 +786,7 @@ TKrxTableLockScope TKrxDiskTableData::WriteLock(int32_t session, bool inTransact
   }
   bool granted = false;
   for (int attempt = 0; attempt < 2250 && !granted; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (attempt > 0) KrxTableLockPauseFor(40);
     granted = locks.LockTable(session, LockKey(), kKrxLockWrite, 0, 1);
   }
   if (!granted) throw EKrxException(KrxError::TableIsLocked);

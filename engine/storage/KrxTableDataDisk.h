@@ -52,14 +52,19 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   static std::shared_ptr<TKrxDiskTableData> OpenTable(TKrxDiskDatabaseData& db, const std::string& name,
                                                       bool repair = false);
   // "Cannot delete table '%s'. Table is open by another dataset" while a
-  // cursor is attached.
-  static void DropTable(TKrxDiskDatabaseData& db, const std::string& name);
+  // cursor is attached, or while a session of another process has the
+  // table open or locked (`session`, the one dropping it, must then get
+  // the table's exclusive lock).
+  static void DropTable(TKrxDiskDatabaseData& db, const std::string& name, int32_t session);
   // A table changed inside a transaction stays loaded until the session
   // commits or rolls back (a fresh load would read the committed record
   // count); the database lets go of them at commit, roll back and close.
   static void ReleaseSessionTables(const TKrxDiskDatabaseData& db, int32_t session);
   static void ReleaseAllSessionTables(const TKrxDiskDatabaseData& db);
-  static void RenameTable(TKrxDiskDatabaseData& db, const std::string& name, const std::string& newName);
+  // Refused as DropTable is, with "Cannot rename table '%s'. Table is open
+  // by another dataset".
+  static void RenameTable(TKrxDiskDatabaseData& db, const std::string& name, const std::string& newName,
+                          int32_t session);
   static bool TableExists(TKrxDiskDatabaseData& db, const std::string& name);
 
   TKrxDiskTableData(TKrxDiskDatabaseData& db, std::string name);

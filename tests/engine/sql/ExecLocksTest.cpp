@@ -292,5 +292,33 @@ TEST_F(ExecLocksTest, StatementsWaitTheirFixedPausesForATableLockedForWriting) {
   }
 }
 
+// A table that a session of another process has open, or locks, stays as it
+// is: dropping or renaming it would leave that session with pages that are
+// no longer the table's.
+TEST_F(ExecLocksTest, ATableInUseElsewhereIsNeitherDroppedNorRenamedNorEmptied) {
+  PauseRecorder pauses;
+  ASSERT_TRUE(data->TableLocks().LockTable(other, keyA, kKrxLockOpen, 0, 1));
+  EXPECT_EQ(StatementFailure("drop table a"),
+            "Error dropping table: 'Cannot delete table 'a'. Table is open by another dataset' #30250");
+  EXPECT_EQ(StatementFailure("rename table a to c"),
+            "Error altering table: 'Cannot rename table 'a'. Table is open by another dataset' #30265");
+  ASSERT_TRUE(data->TableLocks().LockTable(other, keyA, kKrxLockWrite, 0, 1));
+  EXPECT_EQ(StatementFailure("truncate table a"), "Error truncating table: 'Table is locked' #30491");
+  data->TableLocks().UnlockTable(other, keyA, kKrxLockWrite);
+  data->TableLocks().UnlockTable(other, keyA, kKrxLockOpen);
+  EXPECT_FALSE(HoldsAnyLock(keyA));
+
+  TKrxDirectExecSession session(*data, mine);
+  TKrxSQLProcessor processor(nullptr);
+  processor.SetSQL("select x from a");
+  processor.Execute(session);
+  auto result = processor.TakeResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->RowCount(), 1);
+  // Once the other session has let go, the table goes.
+  EXPECT_EQ(StatementFailure("rename table a to c"), "");
+  EXPECT_EQ(StatementFailure("drop table c"), "");
+}
+
 }  // namespace
 }  // namespace krx

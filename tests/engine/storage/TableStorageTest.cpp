@@ -447,9 +447,9 @@ TEST_F(TableStorageTest, DropRenameEmptyAndIndexChanges) {
     TKrxCursor c;
     auto t = Open("A", c);
     for (int i = 0; i < 10; ++i) Insert(*t, c, {TKrxVariant::FromInt32(9 - i), TKrxVariant::FromString("n")});
-    EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::DropTable(*db_, "A"); }),
+    EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::DropTable(*db_, "A", 0); }),
               "Cannot delete table 'A'. Table is open by another dataset");
-    EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::RenameTable(*db_, "A", "B"); }),
+    EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::RenameTable(*db_, "A", "B", 0); }),
               "Cannot rename table 'A'. Table is open by another dataset");
     t->AddIndex(0, KrxIndexDefFromLists("BYID", "FID", "", "", false, false));
     t->SetActiveIndex(c, "BYID");
@@ -467,7 +467,7 @@ TEST_F(TableStorageTest, DropRenameEmptyAndIndexChanges) {
     EXPECT_EQ(t->ReadRecord(c, TKrxReadMode::First), kKrxTableEmpty);
     t->Detach(c);
   }
-  TKrxDiskTableData::RenameTable(*db_, "A", "B");
+  TKrxDiskTableData::RenameTable(*db_, "A", "B", 0);
   EXPECT_FALSE(TKrxDiskTableData::TableExists(*db_, "A"));
   Reopen();
   {
@@ -477,7 +477,7 @@ TEST_F(TableStorageTest, DropRenameEmptyAndIndexChanges) {
     EXPECT_TRUE(t->IndexDefs().empty());
     t->Detach(c);
   }
-  TKrxDiskTableData::DropTable(*db_, "B");
+  TKrxDiskTableData::DropTable(*db_, "B", 0);
   EXPECT_FALSE(TKrxDiskTableData::TableExists(*db_, "B"));
   Reopen();
   EXPECT_FALSE(TKrxDiskTableData::TableExists(*db_, "B"));
