@@ -302,6 +302,12 @@ TEST_F(ExecLocksTest, ATableInUseElsewhereIsNeitherDroppedNorRenamedNorEmptied) 
             "Error dropping table: 'Cannot delete table 'a'. Table is open by another dataset' #30250");
   EXPECT_EQ(StatementFailure("rename table a to c"),
             "Error altering table: 'Cannot rename table 'a'. Table is open by another dataset' #30265");
+  // A restructure writes a new table and drops the old one: it stops there
+  // and leaves no table of its own behind.
+  EXPECT_EQ(StatementFailure("alter table a add (z integer)"),
+            "Error altering table: 'Restructure table error: 'Cannot delete table 'a'. Table is open by another "
+            "dataset'' #30265");
+  EXPECT_EQ(data->TableList().TableNames().size(), 2u);
   ASSERT_TRUE(data->TableLocks().LockTable(other, keyA, kKrxLockWrite, 0, 1));
   EXPECT_EQ(StatementFailure("truncate table a"), "Error truncating table: 'Table is locked' #30491");
   data->TableLocks().UnlockTable(other, keyA, kKrxLockWrite);
