@@ -1,0 +1,1 @@
+select * from a join 1

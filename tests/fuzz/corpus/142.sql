@@ -1,0 +1,1 @@
+select * from t as 1

@@ -1,0 +1,1 @@
+select * into 1 from t

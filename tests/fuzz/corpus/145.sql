@@ -1,0 +1,1 @@
+select * into f. 1 from t

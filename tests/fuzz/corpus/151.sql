@@ -1,0 +1,1 @@
+select * from a union corresponding by x

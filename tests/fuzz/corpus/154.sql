@@ -1,0 +1,1 @@
+insert into t password x values (1)

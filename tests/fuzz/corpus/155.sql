@@ -1,0 +1,1 @@
+insert into f. 1 values (1)

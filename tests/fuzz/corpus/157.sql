@@ -1,0 +1,1 @@
+create table 1 (a integer)

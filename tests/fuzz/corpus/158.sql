@@ -1,0 +1,1 @@
+create table t password x (a integer)

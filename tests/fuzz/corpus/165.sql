@@ -1,0 +1,1 @@
+create unique x

@@ -1,0 +1,1 @@
+create index 1 on t (a)

@@ -1,0 +1,1 @@
+create table if not x t (a integer)

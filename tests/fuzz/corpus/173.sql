@@ -1,0 +1,1 @@
+select * from indexed where id between 2 and 6 and fday >= '2024-03-02'

@@ -1,0 +1,1 @@
+insert into b select x from a where x in (select y from b)

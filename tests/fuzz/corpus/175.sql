@@ -1,0 +1,1 @@
+select a.x from a join b on a.x = a.y and a.x = b.y
