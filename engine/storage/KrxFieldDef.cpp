@@ -183,17 +183,47 @@ void KrxSetRecordField(const TKrxFieldDefs& defs, uint8_t* record, int fieldNo, 
   KrxRecordSetFieldNull(record, fieldNo, false);
 }
 
+namespace {
+
+// The two layouts hold the same bytes in the same order, the memory one
+// with a gap after each BLOB field: the bytes go across in as few runs as
+// the gaps allow (a table without BLOBs is one run). `run` gets the disk
+// offset, the memory offset and the length of each run, then `gap` the
+// memory offset and length of each gap.
+template <typename Run, typename Gap>
+void ForEachLayoutRun(const TKrxFieldDefs& defs, Run run, Gap gap) {
+  size_t disk = 0, memory = 0, length = defs.NullBitmapSize();
+  for (const TKrxFieldDef& f : defs) {
+    if (f.diskOffset != disk + length || f.memoryOffset != memory + length) {
+      run(disk, memory, length);
+      disk = f.diskOffset;
+      memory = f.memoryOffset;
+      length = 0;
+    }
+    length += f.diskSize;
+    if (f.memorySize > f.diskSize) {
+      run(disk, memory, length);
+      gap(f.memoryOffset + f.diskSize, f.memorySize - f.diskSize);
+      disk = f.diskOffset + f.diskSize;
+      memory = f.memoryOffset + f.memorySize;
+      length = 0;
+    }
+  }
+  if (length > 0) run(disk, memory, length);
+}
+
+}  // namespace
+
 void KrxRecordToDisk(const TKrxFieldDefs& defs, const uint8_t* memory, uint8_t* disk) {
-  std::memcpy(disk, memory, defs.NullBitmapSize());
-  for (const TKrxFieldDef& f : defs) std::memcpy(disk + f.diskOffset, memory + f.memoryOffset, f.diskSize);
+  ForEachLayoutRun(
+      defs, [&](size_t at, size_t from, size_t length) { std::memcpy(disk + at, memory + from, length); },
+      [](size_t, size_t) {});
 }
 
 void KrxRecordFromDisk(const TKrxFieldDefs& defs, const uint8_t* disk, uint8_t* memory) {
-  std::memcpy(memory, disk, defs.NullBitmapSize());
-  for (const TKrxFieldDef& f : defs) {
-    std::memcpy(memory + f.memoryOffset, disk + f.diskOffset, f.diskSize);
-    if (f.memorySize > f.diskSize) std::memset(memory + f.memoryOffset + f.diskSize, 0, f.memorySize - f.diskSize);
-  }
+  ForEachLayoutRun(
+      defs, [&](size_t from, size_t at, size_t length) { std::memcpy(memory + at, disk + from, length); },
+      [&](size_t at, size_t length) { std::memset(memory + at, 0, length); });
 }
 
 void KrxCheckRemaining(size_t size, size_t offset, size_t count) {

@@ -73,6 +73,7 @@ bool TKrxPageManager::PageValidForSession(const TKrxPage& /*page*/, int32_t /*se
 
 TKrxPage* TKrxPageManager::AllocatePage(int32_t session, uint16_t pageType) {
   CheckSession(session);
+  ++pageSetEpoch_;
   int32_t pageNo = AllocatePageNo();
   TKrxPage* raw = nullptr;
   try {
@@ -182,11 +183,13 @@ void TKrxPageManager::DeletePage(int32_t session, int32_t pageNo) {
   CheckSession(session);
   if (pageNo < 0) throw EKrxException(KrxError::InvalidPageNo, pageNo);
   if (IsMapPageNo(pageNo)) throw EKrxException(KrxError::CannotDeleteMapPage, pageNo);
+  ++pageSetEpoch_;
   SessionPages& sp = Session(session);
   if (std::find(sp.released.begin(), sp.released.end(), pageNo) == sp.released.end()) sp.released.push_back(pageNo);
 }
 
 void TKrxPageManager::CommitSessionPages(int32_t session) {
+  ++pageSetEpoch_;
   auto sit = sessions_.find(session);
   if (sit == sessions_.end()) return;
   SessionPages& sp = *sit->second;
@@ -238,6 +241,7 @@ void TKrxPageManager::SessionPageNumbers(int32_t session, std::vector<int32_t>& 
 }
 
 void TKrxPageManager::ForgetCleanPages() {
+  ++pageSetEpoch_;
   for (size_t i = 0; i < cache_.Count();) {
     TKrxPage* page = cache_.At(i);
     if (page->UseCount() == 0 && !page->IsDirty()) {
@@ -256,6 +260,7 @@ void TKrxPageManager::Commit(int32_t session) {
 
 void TKrxPageManager::Rollback(int32_t session) {
   CheckSession(session);
+  ++pageSetEpoch_;
   // Changed pages of the session still in the shared cache hold uncommitted
   // bytes too: they go with the rest.
   for (size_t i = 0; i < cache_.Count();) {
@@ -282,6 +287,7 @@ void TKrxPageManager::Rollback(int32_t session) {
 }
 
 void TKrxPageManager::DropAllPages(bool failOnUncommitted) {
+  ++pageSetEpoch_;
   if (failOnUncommitted) {
     for (const auto& [session, sp] : sessions_)
       if (!sp->dirty.Empty()) throw EKrxException(KrxError::CannotFreeUncommittedPages);

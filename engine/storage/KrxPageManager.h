@@ -51,6 +51,11 @@ class TKrxPageManager {
   int32_t CachedWriteCounter(int32_t session, int32_t pageNo) const;
   // How many times a cached page's WriteCounter was read from the store.
   uint64_t StoredWriteCounterReads() const { return storedWriteCounterReads_; }
+  // Moves on whenever the set of pages in use may have changed for any
+  // session: a page allocated or deleted, a commit, a roll back, cached
+  // pages dropped. What was found in a page tree while it stood still is
+  // still there; other processes' commits are not counted.
+  uint64_t PageSetEpoch() const { return pageSetEpoch_; }
   // Lets a page of GetPage/AllocatePage go. A changed page (MarkDirty) then
   // belongs to its session's private set until commit or roll back.
   void ReleasePage(TKrxPage* page);
@@ -134,6 +139,7 @@ class TKrxPageManager {
   bool multiUser_ = false;
   bool validateEveryUse_ = false;
   uint64_t storedWriteCounterReads_ = 0;
+  uint64_t pageSetEpoch_ = 0;
   size_t cacheCapacity_;
   TKrxSortedPageList cache_;
   std::map<int32_t, std::unique_ptr<SessionPages>> sessions_;

@@ -53,6 +53,8 @@ std::unique_ptr<TKrxPage> TKrxSortedPageList::Extract(int32_t pageNo) {
 void TKrxSortedPageList::Delete(int32_t pageNo) { Extract(pageNo).reset(); }
 
 void TKrxSortedPageList::Touch(int32_t pageNo) {
+  // A scan lets the same page go once per record: nothing to move then.
+  if (!useOrder_.empty() && useOrder_.back()->PageNo() == pageNo) return;
   size_t i = LowerBound(pageNo);
   if (i >= entries_.size() || entries_[i].pageNo != pageNo) return;
   useOrder_.splice(useOrder_.end(), useOrder_, entries_[i].use);

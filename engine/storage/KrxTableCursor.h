@@ -33,6 +33,16 @@ struct TKrxCursor {
   // Number of the active index in the table's index list; -1 = physical
   // order.
   int activeIndex = -1;
+  // A physical-order scan's record page as last found in the table's record
+  // page index, and what it was found under: while the page set and the
+  // table's change counter have not moved, it is still one of the table's
+  // pages and the next step need not look it up again.
+  struct KnownRecordPage {
+    int32_t pageNo = -1;
+    int32_t session = -1;
+    uint64_t pageSetEpoch = 0;
+    int32_t changeCounter = 0;
+  } knownPage;
 };
 
 }  // namespace krx

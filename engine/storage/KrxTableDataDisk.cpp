@@ -632,21 +632,28 @@ bool TKrxDiskTableData::PhysicalFirst(int32_t session, TKrxRecordID& id, bool la
 }
 
 bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool forward) {
+  TKrxHeldPage page;
+  return PhysicalStep(session, id, forward, false, page);
+}
+
+bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool forward, bool pageKnown,
+                                     TKrxHeldPage& page) {
   int count;
-  if (pageIndex_->FindPage(session, id.pageNo, count)) {
-    TKrxHeldPage page(pm_.GetPage(session, id.pageNo, false, kRecordPageType));
+  if (pageKnown || pageIndex_->FindPage(session, id.pageNo, count)) {
+    page = TKrxHeldPage(pm_.GetPage(session, id.pageNo, false, kRecordPageType));
     TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
     int slot = forward ? view.NextOccupied(id.slot) : view.PriorOccupied(id.slot);
     if (slot >= 0) {
       id.slot = static_cast<uint16_t>(slot);
       return true;
     }
+    page.Reset();
   }
   int32_t pageNo;
   if (!(forward ? pageIndex_->NextPage(session, id.pageNo, pageNo, count)
                 : pageIndex_->PriorPage(session, id.pageNo, pageNo, count)))
     return false;
-  TKrxHeldPage page(pm_.GetPage(session, pageNo, false, kRecordPageType));
+  page = TKrxHeldPage(pm_.GetPage(session, pageNo, false, kRecordPageType));
   TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
   int slot = forward ? view.NextOccupied(-1) : view.PriorOccupied(recordsPerPage_);
   if (slot < 0) throw EKrxException(KrxError::RecordNotFoundOnPage, pageNo, count);
@@ -680,6 +687,7 @@ void TKrxDiskTableData::Attach(TKrxCursor& cursor) {
     throw EKrxException(KrxError::CannotOpenTableLocked, name_);
   }
   cursors_.push_back(&cursor);
+  cursor.knownPage = {};
   cursor.record.assign(fields_.MemoryRecordSize(), 0);
   KrxClearRecordBuffer(fields_, cursor.record.data());
   cursor.position = TKrxCursorPosition::BeforeFirst;
@@ -982,7 +990,12 @@ int TKrxDiskTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
     case TKrxReadMode::Prior: {
       bool forward = mode == TKrxReadMode::Next;
       if (cursor.position != TKrxCursorPosition::OnRecord) break;
-      found = cursor.activeIndex < 0 ? PhysicalStep(session, id, forward) : IndexStep(cursor, forward, id);
+      if (cursor.activeIndex < 0) {
+        found = ReadPhysicalStep(cursor, forward);
+        if (found) return kKrxRecordFound;
+      } else {
+        found = IndexStep(cursor, forward, id);
+      }
       if (!found) {
         cursor.position = forward ? TKrxCursorPosition::AfterLast : TKrxCursorPosition::BeforeFirst;
         cursor.recordID = {};
@@ -997,7 +1010,36 @@ int TKrxDiskTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
   }
   if (!found) return kKrxRecordNotFound;
   if (!Position(cursor, id, mode == TKrxReadMode::Current)) return kKrxRecordNotFound;
+  // The page came from the record page index, or was checked against it.
+  if (cursor.activeIndex < 0) RememberRecordPage(cursor);
   return kKrxRecordFound;
+}
+
+bool TKrxDiskTableData::ReadPhysicalStep(TKrxCursor& cursor, bool forward) {
+  TKrxRecordID id = cursor.recordID;
+  TKrxHeldPage page;
+  if (!PhysicalStep(cursor.session, id, forward, IsKnownRecordPage(cursor, id.pageNo), page)) return false;
+  if (blobs_) ReleaseBufferCaches(cursor.record.data(), true);
+  TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
+  KrxRecordFromDisk(fields_, view.Slot(id.slot), cursor.record.data());
+  cursor.recordID = id;
+  cursor.position = TKrxCursorPosition::OnRecord;
+  RememberRecordPage(cursor);
+  return true;
+}
+
+uint64_t TKrxDiskTableData::PageSetEpoch() const {
+  return pm_.PageSetEpoch() + (temporaryPages_ ? temporaryPages_->PageSetEpoch() : 0);
+}
+
+bool TKrxDiskTableData::IsKnownRecordPage(const TKrxCursor& cursor, int32_t pageNo) const {
+  const TKrxCursor::KnownRecordPage& known = cursor.knownPage;
+  return known.pageNo == pageNo && known.session == cursor.session && known.pageSetEpoch == PageSetEpoch() &&
+         known.changeCounter == changeCounter_;
+}
+
+void TKrxDiskTableData::RememberRecordPage(TKrxCursor& cursor) const {
+  cursor.knownPage = {cursor.recordID.pageNo, cursor.session, PageSetEpoch(), changeCounter_};
 }
 
 int64_t TKrxDiskTableData::RecordCount(TKrxCursor& cursor) {

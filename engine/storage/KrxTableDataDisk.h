@@ -229,6 +229,19 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   bool ReadSlot(int32_t session, const TKrxRecordID& id, uint8_t* record, bool verifyPage = true);
   bool PhysicalFirst(int32_t session, TKrxRecordID& id, bool last);
   bool PhysicalStep(int32_t session, TKrxRecordID& id, bool forward);
+  // As above, with the page of the step found held; pageKnown: id's page is
+  // known to be one of the table's (see IsKnownRecordPage).
+  bool PhysicalStep(int32_t session, TKrxRecordID& id, bool forward, bool pageKnown, TKrxHeldPage& page);
+  // A cursor's step in physical order, the record copied from the page the
+  // step found; false past the end.
+  bool ReadPhysicalStep(TKrxCursor& cursor, bool forward);
+  // A physical-order cursor remembers the record page it stands on, as
+  // found in the record page index; no page can have left the table while
+  // the page managers' page sets and the change counter (which other
+  // processes' commits move, read under the read lock) stand still.
+  uint64_t PageSetEpoch() const;
+  bool IsKnownRecordPage(const TKrxCursor& cursor, int32_t pageNo) const;
+  void RememberRecordPage(TKrxCursor& cursor) const;
   void DeleteAllRecords(int32_t session);
 
   // Index entries of a record.

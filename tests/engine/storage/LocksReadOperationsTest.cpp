@@ -16,6 +16,7 @@
 #include "KrxException.h"
 #include "KrxTableDataDisk.h"
 #include "KrxTempDir.h"
+#include "MultiUserConnection.h"
 #include "SessionsTestChild.h"
 
 namespace krx {
@@ -23,23 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One connected multi-user session on its own database object.
-struct Connection {
-  explicit Connection(const std::string& path, bool readOnly = false)
-      : data(std::make_unique<TKrxDiskDatabaseData>(path)) {
-    bool multiUser = true;
-    data->Open({}, multiUser, false, readOnly);
-    session = data->ConnectSession();
-  }
-  ~Connection() {
-    try {
-      data->DisconnectSession(session);
-    } catch (...) {
-    }
-  }
-  std::unique_ptr<TKrxDiskDatabaseData> data;
-  int32_t session = -1;
-};
+using test::Connection;
 
 void Insert(TKrxDiskTableData& t, TKrxCursor& c, int id) {
   t.PrepareNewRecord(c);
