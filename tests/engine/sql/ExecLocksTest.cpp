@@ -13,7 +13,9 @@
 #include <functional>
 #include <mutex>
 #include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../KrxTempDir.h"
 #include "KrxAOJoin.h"
@@ -104,6 +106,18 @@ class ExecLocksTest : public ::testing::Test {
     TKrxSQLProcessor processor(nullptr);
     processor.SetSQL(sql);
     return Failure([&] { processor.Execute(session); });
+  }
+  // The first column of every row a query gives in this test's session.
+  std::vector<int64_t> FirstColumn(const std::string& sql) {
+    TKrxDirectExecSession session(*data, mine);
+    TKrxSQLProcessor processor(nullptr);
+    processor.SetSQL(sql);
+    processor.Execute(session);
+    std::vector<int64_t> values;
+    auto result = processor.TakeResult();
+    if (!result) ADD_FAILURE() << sql << ": no rows";
+    for (int64_t r = 0; result && r < result->RowCount(); ++r) values.push_back(result->Value(r, 0).AsInt64());
+    return values;
   }
   // Whether this test's session holds any read or write lock on the table.
   bool HoldsAnyLock(int32_t key) {
@@ -205,14 +219,7 @@ TEST_F(ExecLocksTest, InsertSelectWaitsForItsTargetWithTheRowsInATemporaryTable)
   EXPECT_EQ(affected.load(), 1);
   std::string left;
   EXPECT_EQ(waiting(left), -1) << left;
-  TKrxDirectExecSession session(*data, mine);
-  TKrxSQLProcessor processor(nullptr);
-  processor.SetSQL("select y from b");
-  processor.Execute(session);
-  auto result = processor.TakeResult();
-  ASSERT_TRUE(result);
-  ASSERT_EQ(result->RowCount(), 1);
-  EXPECT_EQ(result->Value(0, 0).AsInt64(), 1);
+  EXPECT_EQ(FirstColumn("select y from b"), std::vector<int64_t>{1});
 }
 
 TEST_F(ExecLocksTest, TablesReadOnlyBySubqueriesAreLockedWithTheStatement) {
@@ -313,14 +320,7 @@ TEST_F(ExecLocksTest, ATableInUseElsewhereIsNeitherDroppedNorRenamedNorEmptied) 
   data->TableLocks().UnlockTable(other, keyA, kKrxLockWrite);
   data->TableLocks().UnlockTable(other, keyA, kKrxLockOpen);
   EXPECT_FALSE(HoldsAnyLock(keyA));
-
-  TKrxDirectExecSession session(*data, mine);
-  TKrxSQLProcessor processor(nullptr);
-  processor.SetSQL("select x from a");
-  processor.Execute(session);
-  auto result = processor.TakeResult();
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->RowCount(), 1);
+  EXPECT_EQ(FirstColumn("select x from a"), std::vector<int64_t>{1});
   // Once the other session has let go, the table goes.
   EXPECT_EQ(StatementFailure("rename table a to c"), "");
   EXPECT_EQ(StatementFailure("drop table c"), "");
