@@ -8,6 +8,7 @@
 #include "KrxCompression.h"
 #include "KrxStreamCompressedBLOB.h"
 #include "KrxException.h"
+#include "KrxRecordIndexSearch.h"
 
 namespace krx {
 namespace {
@@ -1074,38 +1075,14 @@ bool TKrxDiskTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrxVa
   TKrxTableLockScope readLock = ReadLock(cursor.session);
   if (cursor.activeIndex < 0) throw EKrxException(KrxError::NoActiveIndexForKeySearch);
   currentSession_ = cursor.session;
-  Index& index = *indexes_.at(cursor.activeIndex);
-  size_t parts = std::min(values.size(), index.keys->ColumnCount());
-  if (parts == 0) throw EKrxException(KrxError::IndexInvalidParams);
-  std::vector<uint8_t> key(index.keys->KeyLength()), full(index.keys->FullKeyLength());
-  index.keys->BuildKeyFromValues(values, key.data(), full.data());
-  TKrxRecordKeyPrefixRef prefix(*index.keys, parts);
-  TKrxBTree lookup(pm_, prefix, index.tree->RootPageNo());
-  TKrxKeyPath path;
-  const bool found = lookup.Find(cursor.session, {key.data(), nullptr, nullptr}, TKrxFindMode::First, path);
-  if (mode == TKrxLocateMode::AtLeast) {
-    // The first entry not below the values; with truncated parts it may
-    // stand before records whose whole values are smaller, which a
-    // range read filters anyway.
-    if (!path.IsValid()) return false;
-    uint8_t ref[kKrxRecordIDSize];
-    lookup.ReadEntry(cursor.session, path, nullptr, ref);
-    return Position(cursor, KrxGetRecordID(ref, 0));
-  }
-  if (!found) return false;
-  std::vector<uint8_t> entryKey(index.keys->KeyLength()), entryFull(index.keys->FullKeyLength());
-  uint8_t ref[kKrxRecordIDSize];
-  for (;;) {
-    lookup.ReadEntry(cursor.session, path, entryKey.data(), ref);
-    if (prefix.CompareStored(key.data(), entryKey.data()) != 0) return false;
-    TKrxRecordID id = KrxGetRecordID(ref, 0);
-    if (!index.keys->HasTruncatedParts()) return Position(cursor, id);
-    // Truncated parts: the record's whole values must match too.
-    if (!ReadSlot(cursor.session, id, readBuffer_.data())) throw EKrxException(KrxError::CannotRetrieveRecordForIndex);
-    index.keys->BuildKey(readBuffer_.data(), entryKey.data(), entryFull.data());
-    if (index.keys->CompareFullPrefix(full.data(), entryFull.data(), parts) == 0) return Position(cursor, id);
-    if (!lookup.Next(cursor.session, path)) return false;
-  }
+  const Index& index = *indexes_.at(cursor.activeIndex);
+  const int32_t session = cursor.session;
+  const auto read = [&](const TKrxRecordID& id, uint8_t* record) { return ReadSlot(session, id, record); };
+  TKrxRecordID id;
+  if (!KrxSearchRecordIndex(pm_, session, *index.keys, index.tree->RootPageNo(), values, mode, read,
+                            readBuffer_.data(), id))
+    return false;
+  return Position(cursor, id);
 }
 
 void TKrxDiskTableData::GoToRecordNumber(TKrxCursor& cursor, int64_t k) {

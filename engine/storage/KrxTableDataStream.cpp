@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KrxException.h"
+#include "KrxRecordIndexSearch.h"
 #include "KrxMemoryDatabaseData.h"
 
 namespace krx {
@@ -580,38 +581,13 @@ bool TKrxStreamTableData::LocateByKey(TKrxCursor& cursor, const std::vector<TKrx
                                       TKrxLocateMode mode) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   if (cursor.activeIndex < 0) throw EKrxException(KrxError::NoActiveIndexForKeySearch);
-  Index& index = *indexes_.at(cursor.activeIndex);
-  const size_t parts = std::min(values.size(), index.keys->ColumnCount());
-  if (parts == 0) throw EKrxException(KrxError::IndexInvalidParams);
-  std::vector<uint8_t> key(index.keys->KeyLength()), full(index.keys->FullKeyLength());
-  index.keys->BuildKeyFromValues(values, key.data(), full.data());
-  TKrxRecordKeyPrefixRef prefix(*index.keys, parts);
-  TKrxBTree lookup(pm_, prefix, index.tree->RootPageNo());
-  TKrxKeyPath path;
-  const bool found = lookup.Find(kEngine, {key.data(), nullptr, nullptr}, TKrxFindMode::First, path);
-  if (mode == TKrxLocateMode::AtLeast) {
-    // The first entry not below the values; with truncated parts it may
-    // stand before records whose whole values are smaller, which a
-    // range read filters anyway.
-    if (!path.IsValid()) return false;
-    uint8_t ref[kKrxRecordIDSize];
-    lookup.ReadEntry(kEngine, path, nullptr, ref);
-    return Position(cursor, KrxGetRecordID(ref, 0));
-  }
-  if (!found) return false;
-  std::vector<uint8_t> entryKey(index.keys->KeyLength()), entryFull(index.keys->FullKeyLength());
-  uint8_t ref[kKrxRecordIDSize];
-  for (;;) {
-    lookup.ReadEntry(kEngine, path, entryKey.data(), ref);
-    if (prefix.CompareStored(key.data(), entryKey.data()) != 0) return false;
-    const TKrxRecordID id = KrxGetRecordID(ref, 0);
-    if (!index.keys->HasTruncatedParts()) return Position(cursor, id);
-    // Truncated parts: the record's whole values must match too.
-    if (!ReadSlot(id, readBuffer_.data())) throw EKrxException(KrxError::CannotRetrieveRecordForIndex);
-    index.keys->BuildKey(readBuffer_.data(), entryKey.data(), entryFull.data());
-    if (index.keys->CompareFullPrefix(full.data(), entryFull.data(), parts) == 0) return Position(cursor, id);
-    if (!lookup.Next(kEngine, path)) return false;
-  }
+  const Index& index = *indexes_.at(cursor.activeIndex);
+  const auto read = [&](const TKrxRecordID& id, uint8_t* record) { return ReadSlot(id, record); };
+  TKrxRecordID id;
+  if (!KrxSearchRecordIndex(pm_, kEngine, *index.keys, index.tree->RootPageNo(), values, mode, read,
+                            readBuffer_.data(), id))
+    return false;
+  return Position(cursor, id);
 }
 
 void TKrxStreamTableData::GoToRecordNumber(TKrxCursor& cursor, int64_t k) {
