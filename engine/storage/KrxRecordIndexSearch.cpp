@@ -43,4 +43,30 @@ bool KrxSearchRecordIndex(TKrxPageManager& pages, int32_t session, const TKrxRec
   }
 }
 
+namespace {
+
+bool RecordAt(TKrxBTree& tree, int32_t session, const TKrxKeyPath& path, TKrxRecordID& id) {
+  uint8_t ref[kKrxRecordIDSize];
+  tree.ReadEntry(session, path, nullptr, ref);
+  id = KrxGetRecordID(ref, 0);
+  return true;
+}
+
+}  // namespace
+
+bool KrxIndexEdgeRecord(TKrxBTree& tree, int32_t session, bool last, TKrxRecordID& id) {
+  TKrxKeyPath path;
+  if (!(last ? tree.Last(session, path) : tree.First(session, path))) return false;
+  return RecordAt(tree, session, path, id);
+}
+
+bool KrxIndexNeighbourRecord(TKrxBTree& tree, int32_t session, TKrxKeyPath& path, bool valid, bool exact,
+                             bool forward, TKrxRecordID& id) {
+  bool moved;
+  if (forward) moved = valid && (!exact || tree.Next(session, path));
+  else if (valid) moved = tree.Prior(session, path);
+  else moved = tree.Last(session, path);
+  return moved && RecordAt(tree, session, path, id);
+}
+
 }  // namespace krx

@@ -935,23 +935,10 @@ bool TKrxDiskTableData::IndexPath(TKrxCursor& cursor, TKrxKeyPath& path, bool& e
 }
 
 bool TKrxDiskTableData::IndexStep(TKrxCursor& cursor, bool forward, TKrxRecordID& id) {
-  Index& index = *indexes_.at(cursor.activeIndex);
   TKrxKeyPath path;
   bool exact = false;
-  bool valid = IndexPath(cursor, path, exact);
-  bool moved;
-  if (forward) {
-    moved = valid && (!exact || index.tree->Next(cursor.session, path));
-  } else if (valid) {
-    moved = index.tree->Prior(cursor.session, path);
-  } else {
-    moved = index.tree->Last(cursor.session, path);
-  }
-  if (!moved) return false;
-  uint8_t ref[kKrxRecordIDSize];
-  index.tree->ReadEntry(cursor.session, path, nullptr, ref);
-  id = KrxGetRecordID(ref, 0);
-  return true;
+  const bool valid = IndexPath(cursor, path, exact);
+  return KrxIndexNeighbourRecord(*indexes_.at(cursor.activeIndex)->tree, cursor.session, path, valid, exact, forward, id);
 }
 
 int TKrxDiskTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
@@ -976,14 +963,7 @@ int TKrxDiskTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
       if (cursor.activeIndex < 0) {
         found = PhysicalFirst(session, id, last);
       } else {
-        Index& index = *indexes_.at(cursor.activeIndex);
-        TKrxKeyPath path;
-        found = last ? index.tree->Last(session, path) : index.tree->First(session, path);
-        if (found) {
-          uint8_t ref[kKrxRecordIDSize];
-          index.tree->ReadEntry(session, path, nullptr, ref);
-          id = KrxGetRecordID(ref, 0);
-        }
+        found = KrxIndexEdgeRecord(*indexes_.at(cursor.activeIndex)->tree, session, last, id);
       }
       break;
     }

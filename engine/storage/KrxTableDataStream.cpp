@@ -508,19 +508,10 @@ bool TKrxStreamTableData::IndexPath(TKrxCursor& cursor, TKrxKeyPath& path, bool&
 }
 
 bool TKrxStreamTableData::IndexStep(TKrxCursor& cursor, bool forward, TKrxRecordID& id) {
-  Index& index = *indexes_.at(cursor.activeIndex);
   TKrxKeyPath path;
   bool exact = false;
   const bool valid = IndexPath(cursor, path, exact);
-  bool moved;
-  if (forward) moved = valid && (!exact || index.tree->Next(kEngine, path));
-  else if (valid) moved = index.tree->Prior(kEngine, path);
-  else moved = index.tree->Last(kEngine, path);
-  if (!moved) return false;
-  uint8_t ref[kKrxRecordIDSize];
-  index.tree->ReadEntry(kEngine, path, nullptr, ref);
-  id = KrxGetRecordID(ref, 0);
-  return true;
+  return KrxIndexNeighbourRecord(*indexes_.at(cursor.activeIndex)->tree, kEngine, path, valid, exact, forward, id);
 }
 
 int TKrxStreamTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
@@ -544,14 +535,7 @@ int TKrxStreamTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
         id = IdOf(edge);
         found = occupied_[edge] || PhysicalStep(id, !last);
       } else {
-        Index& index = *indexes_.at(cursor.activeIndex);
-        TKrxKeyPath path;
-        found = last ? index.tree->Last(kEngine, path) : index.tree->First(kEngine, path);
-        if (found) {
-          uint8_t ref[kKrxRecordIDSize];
-          index.tree->ReadEntry(kEngine, path, nullptr, ref);
-          id = KrxGetRecordID(ref, 0);
-        }
+        found = KrxIndexEdgeRecord(*indexes_.at(cursor.activeIndex)->tree, kEngine, last, id);
       }
       break;
     }
