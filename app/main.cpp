@@ -6,9 +6,15 @@
 #include "uniData.h"
 #include "uniMain.h"
 #include "uniShowMessage.h"
+#ifdef VELMOR_WIDGET_PROBE
+#include "WidgetProbe.h"
+#endif
 
 int main(int argc, char* argv[]) {
   TVelmorApplication app(argc, argv);
+#ifdef VELMOR_WIDGET_PROBE
+  velmor::probe::StartFromEnvironment();
+#endif
 
   TMultInst guard;
   switch (guard.Run()) {

@@ -31,8 +31,6 @@
 
 TfrmMain* frmMain = nullptr;
 
-const QString kMakerWebSite = QStringLiteral("https://www.velmor.example/");
-const QString kDiscussionPage = QStringLiteral("https://www.velmor.example/bbs/");
 
 namespace {
 
@@ -359,8 +357,11 @@ void TfrmMain::nsyssettingClick() { ShowModalWindow(DialogKind::SysSetting); }
 void TfrmMain::nbackupClick() { RunBackup(this); }
 void TfrmMain::nrestoreClick() { RunRestore(this); }
 void TfrmMain::nexitClick() { close(); }
-void TfrmMain::ncalcClick() { velmor::OpenWithProgram(SysParas.AppDir + QStringLiteral("calc")); }
-void TfrmMain::nonlineClick() { velmor::OpenWebAddress(kDiscussionPage); }
+void TfrmMain::ncalcClick() {
+  if (!velmor::OpenDesktopCalculator())
+    velmor::ShowInfo(this, QStringLiteral("没有找到计算器。请安装 gnome-calculator、kcalc、galculator 或 qalculate-gtk 中的一个。"));
+}
+void TfrmMain::nonlineClick() { velmor::OpenWebAddress(kMakerWebSite); }
 void TfrmMain::nABOUTClick() { ShowModalWindow(DialogKind::About); }
 
 void TfrmMain::TimerHintTimer() { statusPanels_[2]->setText(GetFriendlyHint()); }
@@ -384,21 +385,22 @@ bool TfrmMain::FormKeyPress(QKeyEvent* key) {
   return false;
 }
 
-void TfrmMain::FormKeyDown(QKeyEvent* key) {
+bool TfrmMain::FormKeyDown(QKeyEvent* key) {
   QWidget* bill = WindowSlot(WindowKind::SaleBill);
-  if (!IsShowing(bill)) return;
+  if (!IsShowing(bill)) return false;
   auto click = [bill](const char* name) {
     if (auto* button = bill->findChild<QAbstractButton*>(QString::fromLatin1(name))) button->click();
+    return true;
   };
   switch (key->key()) {
-    case Qt::Key_F2: click("spnewbill"); break;
-    case Qt::Key_F3: click("spsavebill"); break;
-    case Qt::Key_F7: click("sppreviewbill"); break;
-    case Qt::Key_F8: click("sbprintbill"); break;
+    case Qt::Key_F2: return click("spnewbill");
+    case Qt::Key_F3: return click("spsavebill");
+    case Qt::Key_F7: return click("sppreviewbill");
+    case Qt::Key_F8: return click("sbprintbill");
     case Qt::Key_F9:
       if (auto* search = bill->findChild<QWidget*>(QStringLiteral("edsearch"))) search->setFocus();
-      break;
-    default: break;
+      return true;
+    default: return false;
   }
 }
 
@@ -408,7 +410,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       auto* receiver = qobject_cast<QWidget*>(watched);
       if (!receiver || receiver->window() != this || !IsFirstDelivery(receiver)) break;
       auto* key = static_cast<QKeyEvent*>(event);
-      FormKeyDown(key);
+      // A routed key is used up: a save's message box runs its own event
+      // loop, and a key left to travel on afterwards would save again.
+      if (FormKeyDown(key)) return true;
       if (FormKeyPress(key)) return true;
       break;
     }
