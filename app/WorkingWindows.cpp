@@ -98,7 +98,9 @@ QString WindowCaption(WindowKind kind) {
 QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
   QWidget* window = nullptr;
   switch (kind) {
-    case WindowKind::SaleBill: window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
+    case WindowKind::SaleBill:
+      window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2, &frmData->KrxPRINT);
+      break;
     case WindowKind::SaleBillManagement:
     case WindowKind::SaleReport:
     case WindowKind::Product:

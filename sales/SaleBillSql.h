@@ -36,6 +36,12 @@ QString DeleteBillSql(const QString& billInterID);
 QString LoadBillSql(const QString& billInterID);
 QString CounterUpdateSql(const QString& counter);
 QString ProductSql(int modelId);
+
+// Printing: the stored lines under the detail field names a template uses,
+// the customer's phone, fax and address, and the bill's two sums.
+QString PrintBillSql(const QString& billInterID);
+QString CustomerContactSql(const QString& customer);
+QString BillSumsSql(const QString& billInterID);
 QString BarcodeSql(const QString& barcode);
 
 }  // namespace salebill

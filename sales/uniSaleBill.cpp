@@ -24,6 +24,7 @@
 #include "GridEnterMove.h"
 #include "LocaleSettings.h"
 #include "MessageBox.h"
+#include "ReportEngine.h"
 #include "SaleBillNumbers.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
@@ -141,8 +142,8 @@ void PostAddProduct(QObject* billWindow, int modelId) {
   QCoreApplication::postEvent(billWindow, new TAddProductEvent(modelId));
 }
 
-TfrmSaleBill::TfrmSaleBill(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2)
-    : QWidget(parent), KrxQ1(q1), KrxQ2(q2) {
+TfrmSaleBill::TfrmSaleBill(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2, krx::TKrxQuery* print)
+    : QWidget(parent), KrxQ1(q1), KrxQ2(q2), KrxPRINT(print) {
   setObjectName(QStringLiteral("frmSaleBill"));
   setWindowTitle(QStringLiteral("销售单"));
   setAutoFillBackground(true);
@@ -163,6 +164,7 @@ TfrmSaleBill::TfrmSaleBill(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* 
   layout->addWidget(pbuttom);
   layout->addWidget(pfunction);
   SetTitle(false);
+  ReportEngine = new velmor::report::TReportEngine(this);
 }
 
 TfrmSaleBill::~TfrmSaleBill() {
@@ -191,11 +193,14 @@ void TfrmSaleBill::BuildTitleBar() {
   for (QToolButton* button : {spnewbill, spsavebill, sppreviewbill, sbprintbill}) layout->addWidget(button);
   connect(spnewbill, &QToolButton::clicked, this, &TfrmSaleBill::spnewbillClick);
   connect(spsavebill, &QToolButton::clicked, this, &TfrmSaleBill::spsavebillClick);
+  connect(sppreviewbill, &QToolButton::clicked, this, &TfrmSaleBill::sppreviewbillClick);
+  connect(sbprintbill, &QToolButton::clicked, this, &TfrmSaleBill::sbprintbillClick);
 
   pm = new QMenu(pResult);
   pm->setObjectName(QStringLiteral("pm"));
   N1 = pm->addAction(QStringLiteral("编辑打印模板"));
   N1->setObjectName(QStringLiteral("N1"));
+  connect(N1, &QAction::triggered, this, &TfrmSaleBill::EditBillTemplate);
   pResult->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(pResult, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { pm->popup(pResult->mapToGlobal(at)); });

@@ -33,6 +33,9 @@ namespace velmor {
 class StringGrid;
 enum class EditorType;
 }
+namespace velmor::report {
+class TReportEngine;
+}
 
 // Posted to the bill window with the FModelID of a catalogue product; the
 // window puts the product into its next free line.
@@ -76,8 +79,10 @@ class TfrmSaleBill : public QWidget {
 
   // The window reads and writes through the data module's KrxQ1 and, for
   // the shared list routines, KrxQ2; without them it works on its own
-  // cells only (no lists, numbers or storing).
-  explicit TfrmSaleBill(QWidget* parent = nullptr, krx::TKrxQuery* KrxQ1 = nullptr, krx::TKrxQuery* KrxQ2 = nullptr);
+  // cells only (no lists, numbers or storing). Printing reads the stored
+  // lines through KrxPRINT.
+  explicit TfrmSaleBill(QWidget* parent = nullptr, krx::TKrxQuery* KrxQ1 = nullptr, krx::TKrxQuery* KrxQ2 = nullptr,
+                        krx::TKrxQuery* KrxPRINT = nullptr);
   ~TfrmSaleBill() override;
 
   // The FInterID of the bill shown as decimal text; "0" for a new bill.
@@ -110,6 +115,17 @@ class TfrmSaleBill : public QWidget {
   void sbmovedownClick();
   void sbexcelClick();
   void spselectproductClick();
+
+  // Printing (by the parameter 打印时自动保存: "1" saves first, "0" prints
+  // what is stored, other values do nothing), the bill's report, and the
+  // template designer.
+  void sppreviewbillClick();
+  void sbprintbillClick();
+  void PrintBill(bool preview);
+  void EditBillTemplate();
+  // The bill's report: the template "销售单.grf" of the program directory,
+  // the stored lines as detail records and the twenty parameters.
+  velmor::report::TReportEngine* ReportEngine = nullptr;
 
   velmor::EditorType advgridGetEditorType(int ACol, int ARow);
   Qt::Alignment advgridGetAlignment(int ACol, int ARow) const;
@@ -148,9 +164,14 @@ class TfrmSaleBill : public QWidget {
   QString NextBillNumber();
   void ShowPriceHistoryOfRow(int row);
   void ApplySearchMode();
+  void PrintOrPreview(bool preview);
+  // Fills ReportEngine for the bill as it stands; false (after telling the
+  // user) when the database could not be read.
+  bool PrepareBillReport();
 
   krx::TKrxQuery* KrxQ1 = nullptr;
   krx::TKrxQuery* KrxQ2 = nullptr;
+  krx::TKrxQuery* KrxPRINT = nullptr;
 
   QWidget* pResult = nullptr;
   QLabel* lTitle = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -25,6 +26,7 @@
 //   cell PATH COL ROW     a grid cell: screen rectangle and text
 //   grid PATH             a grid's shape, current cell and all its texts
 //   item PATH TEXT        the screen rectangle of a list or tree item
+//   property PATH NAME    a Qt property of the widget, as text
 //   focus                 the widget with the keyboard and the active windows
 //   windows               the visible top-level windows
 //   keys                  the last key presses and which widget got them
@@ -42,6 +44,7 @@ QString WidgetText(const QWidget* widget) {
   if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* date = qobject_cast<const QDateTimeEdit*>(widget)) return date->text();
+  if (auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return spin->text();
   if (auto* text = qobject_cast<const QTextEdit*>(widget)) return text->toPlainText();
   if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return plain->toPlainText();
   if (widget->isWindow()) return widget->windowTitle();
@@ -144,6 +147,14 @@ QJsonObject ItemRequest(const QString& path, const QString& text) {
   return out;
 }
 
+QJsonObject PropertyRequest(const QString& path, const QString& name) {
+  QWidget* widget = FindWidget(path);
+  if (!widget) return NotFound(path);
+  const QVariant value = widget->property(name.toLatin1().constData());
+  if (!value.isValid()) return NotFound(path + QStringLiteral(" property ") + name);
+  return {{"found", true}, {"value", value.toString()}};
+}
+
 QJsonObject FocusRequest() {
   QJsonObject out;
   QWidget* focus = QApplication::focusWidget();
@@ -208,6 +219,7 @@ QJsonObject Answer(const QString& line) {
   if (verb == QLatin1String("grid") && words.size() == 2) return GridRequest(words.at(1));
   if (verb == QLatin1String("item") && words.size() >= 3)
     return ItemRequest(words.at(1), line.section(QLatin1Char(' '), 2));
+  if (verb == QLatin1String("property") && words.size() == 3) return PropertyRequest(words.at(1), words.at(2));
   if (verb == QLatin1String("focus")) return FocusRequest();
   if (verb == QLatin1String("windows")) return WindowsRequest();
   if (verb == QLatin1String("keys")) return {{"keys", TheKeyLog()->Entries()}};

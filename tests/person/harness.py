@@ -300,6 +300,11 @@ class Session:
     def cell(self, grid, col, row):
         return self.probe.ask(f"cell {grid} {col} {row}")
 
+    def prop(self, path, name):
+        """A Qt property of a widget, as text (None when it has none)."""
+        answer = self.probe.ask(f"property {path} {name}")
+        return answer.get("value") if answer.get("found") else None
+
     def wait_window(self, title_part, timeout=DEFAULT_TIMEOUT):
         """Waits until the active window's title holds title_part."""
         def active():
@@ -372,6 +377,18 @@ class Session:
 
     def double_click(self, path):
         self.click(path, repeat=2)
+
+    def drag(self, start, end, steps=8):
+        """Drags with the left button from one screen point to another, as a
+        hand does: press, a few moves on the way, release."""
+        (x0, y0), (x1, y1) = start, end
+        self.xdotool("mousemove", "--sync", str(round(x0)), str(round(y0)))
+        self.xdotool("mousedown", "1")
+        for step in range(1, steps + 1):
+            x = x0 + (x1 - x0) * step / steps
+            y = y0 + (y1 - y0) * step / steps
+            self.xdotool("mousemove", "--sync", str(round(x)), str(round(y)))
+        self.xdotool("mouseup", "1")
 
     def click_cell(self, grid, col, row, repeat=1):
         rect = _poll(lambda: (lambda c: c if c.get("shown") else None)(self.cell(grid, col, row)),
