@@ -43,9 +43,12 @@ TReportDesignForm::~TReportDesignForm() {
 
 void TReportDesignForm::ShowModal() {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(), size());
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    // The paper is drawn to scale: the window takes most of the screen it
+    // has, never less than its designed size.
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), size().expandedTo(available.size() * 0.85).boundedTo(available.size()));
+    frame.moveCenter(available.center());
+    setGeometry(frame);
   }
   exec();
 }

@@ -23,7 +23,7 @@ namespace velmor::report {
 
 namespace {
 
-constexpr int kPanelWidth = 250;
+constexpr int kPanelWidth = 290;
 // The zoom list: fit the paper's width, or so many screen pixels per
 // millimetre of paper at 100 %.
 const char* const kZoomNames[] = {"适合宽度", "100%", "150%", "200%"};
@@ -113,6 +113,7 @@ TReportDesigner::TReportDesigner(QWidget* parent) : QWidget(parent) {
   scroll_->installEventFilter(this);
   auto* panelScroll = new QScrollArea(splitter);
   panelScroll->setWidgetResizable(true);
+  panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   panel_ = new TReportPropertyPanel(model_);
   panelScroll->setWidget(panel_);
   panelScroll->setMinimumWidth(kPanelWidth);

@@ -67,6 +67,8 @@ TReportPropertyPanel::TReportPropertyPanel(TReportDesignModel& model, QWidget* p
   cbField = Named(new QComboBox(this), "cbField");
   form_->addRow(QStringLiteral("字段:"), cbField);
   edFontFamily = Named(new QFontComboBox(this), "edFontFamily");
+  edFontFamily->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  edFontFamily->setMinimumContentsLength(10);
   form_->addRow(QStringLiteral("字体:"), edFontFamily);
   edFontSize = MakeLength("edFontSize", 0);
   edFontSize->setSuffix(QStringLiteral(" 磅"));
