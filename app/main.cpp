@@ -1,9 +1,9 @@
 // The program entry: the single-instance guard first, then the data module,
 // the notice window, the main window and the template designer, then the
 // message loop.
+#include "FormReportDesign.h"
 #include "MessageBox.h"
 #include "MultInst.h"
-#include "FormReportDesign.h"
 #include "VelmorApplication.h"
 #include "uniData.h"
 #include "uniMain.h"

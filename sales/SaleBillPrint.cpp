@@ -41,7 +41,8 @@ void TfrmSaleBill::sppreviewbillClick() { PrintOrPreview(true); }
 void TfrmSaleBill::sbprintbillClick() { PrintOrPreview(false); }
 
 void TfrmSaleBill::PrintOrPreview(bool preview) {
-  advgrid->commitEdit();  // the cell being typed is part of the bill
+  // The cell being typed is part of the bill; a value it refuses stops here.
+  if (advgrid->isEditing() && !advgrid->commitEdit()) return;
   if (SysParas.AutoSaveOnPrint == QLatin1String("0")) {
     if (BillInterID == QLatin1String("0"))
       velmor::ShowInfo(this, QStringLiteral("保存后才能打印单据内容，现在展示空白内容！"));
@@ -66,7 +67,6 @@ bool TfrmSaleBill::PrepareBillReport() {
     KrxPRINT->Close();
     KrxPRINT->SetSQLText(salebill::PrintBillSql(BillInterID).toStdString());
     KrxPRINT->Open();
-    report.SetDataSet(nullptr);
     report.SetDataSet(KrxPRINT);
     // A template that cannot be read is reported when the report runs.
     report.LoadFromFile(SysParas.AppDir + QString::fromUtf8(kTemplateFile));
@@ -124,7 +124,7 @@ bool TfrmSaleBill::PrepareBillReport() {
 }
 
 void TfrmSaleBill::EditBillTemplate() {
-  advgrid->commitEdit();
+  if (advgrid->isEditing() && !advgrid->commitEdit()) return;
   SaveBill();  // a bill that fails its checks is designed as last stored
   if (!PrepareBillReport()) return;
   std::unique_ptr<TReportDesignForm> own;

@@ -81,22 +81,6 @@ inline QString Squeezed(QString text) {
 // True when the PDF text holds `wanted`, blanks aside.
 inline bool Holds(const QString& pdfText, const QString& wanted) { return Squeezed(pdfText).contains(Squeezed(wanted)); }
 
-// The left edge, in points, of the first word of the PDF's first page that
-// equals `word` (pdftotext -bbox); -1 when there is none.
-inline double PdfWordLeft(const QString& path, const QString& word) {
-  QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                              QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
-  if (!process.waitForFinished(30000) || process.exitCode() != 0) return -1;
-  const QString html = QString::fromUtf8(process.readAllStandardOutput());
-  const QRegularExpression box(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-  for (auto match = box.globalMatch(html); match.hasNext();) {
-    const QRegularExpressionMatch m = match.next();
-    if (m.captured(2) == word) return m.captured(1).toDouble();
-  }
-  return -1;
-}
-
 // The bill template the build lays out in the program directory.
 inline QString ShippedTemplatePath() {
   return QDir(qEnvironmentVariable("VELMOR_PROGRAM_DIR")).filePath(QStringLiteral("销售单.grf"));
@@ -109,7 +93,5 @@ inline bool CopyShippedTemplate(const QString& dir) {
   return QFile::copy(ShippedTemplatePath(), target) &&
          QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
-
-constexpr double kPointsPerMm = 72.0 / 25.4;
 
 }  // namespace reporttest

@@ -197,6 +197,14 @@ class TestBillPrint : public QObject {
     QCOMPARE(Parameter("日期"), velmor::FormatShortDate(QDate(2009, 3, 5)));
     QCOMPARE(bill_->ReportEngine->ParameterNames().size(), 20);
     QVERIFY(db_->data.KrxPRINT.Active());  // left open until the next print
+    // The detail field names are the aliases of this statement.
+    QCOMPARE(QString::fromStdString(db_->data.KrxPRINT.SQLText()).trimmed(),
+             QStringLiteral("select FInterID as 内码,FEntryID as 行号,FBianma as 编码,FName as 产品名称,FXinghao as 型号,  "
+                            "FXinghao+' '+FGuige as 型号规格, FName+' '+FXinghao+' '+FGuige as 产品型号, FGuige as 规格,"
+                            "FQty as 数量,FPrice as 价格,FUnit as 单位, FC01 as 颜色1,FC02 as 颜色2,FC03 as 颜色3,FC04 as "
+                            "颜色4,FC05 as 颜色5, FC06 as 颜色6,FC07 as 颜色7,FC08 as 颜色8,FC09 as 颜色9,FC10 as 颜色10, "
+                            "FAmount as 金额,FColor as 颜色,FPack as 包装,FDescription as 备注  from cqsalebill where "
+                            "FInterID=1 order by FInterID,FEntryID asc"));
   }
 
   void aNeverSavedBillWithoutAutoSaveShowsItsHeaderButNoLines() {
