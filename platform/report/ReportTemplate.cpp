@@ -1,5 +1,7 @@
 #include "ReportTemplate.h"
 
+#include <stdexcept>
+
 namespace velmor::report {
 
 double DetailTable::Width() const {
@@ -25,6 +27,7 @@ QStringList BarcodeSymbologies() {
 }
 
 ReportBand& ReportTemplate::Band(BandKind kind) {
+  if (kind == BandKind::Detail) throw std::logic_error("the detail band holds table columns, not items");
   return const_cast<ReportBand&>(static_cast<const ReportTemplate*>(this)->Band(kind));
 }
 

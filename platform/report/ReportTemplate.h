@@ -136,7 +136,8 @@ struct ReportTemplate {
   ReportBand reportFooter;
   ReportBand pageFooter;
 
-  // The band of a kind; the detail band's items are always empty.
+  // The band of a kind. The detail band has no items: read, it is empty;
+  // asked for to change, it throws std::logic_error.
   ReportBand& Band(BandKind kind);
   const ReportBand& Band(BandKind kind) const;
   // The height the band takes on paper (the detail band: its caption row).

@@ -52,6 +52,7 @@ def export_pdf_from_preview(s, path):
     s.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, f"the PDF {path}")
     s.wait_text("frmReportPreview/lStatus", "已导出：" + path)
     s.shot("exported")
+    s.wait_window("打印预览")  # the preview has the keyboard again
     s.key("Escape")
     s.wait_window("Velmor科技 - 电缆销售开单系统")
 

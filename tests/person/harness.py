@@ -328,12 +328,18 @@ class Session:
         return _poll(focused, timeout, f"the keyboard in {name!r} (now in {self.focus().get('chain')!r})")
 
     def wait_message(self, text_part, timeout=DEFAULT_TIMEOUT):
-        """Waits for a message box whose text holds text_part; returns its text."""
+        """Waits for a message box whose text holds text_part and which has
+        the keyboard (a key pressed before the window manager hands it over
+        goes elsewhere); returns its text."""
         def shown():
             self._program_alive()
-            modal = self.focus().get("activeModal") or {}
+            answer = self.focus()
+            modal = answer.get("activeModal") or {}
+            active = answer.get("activeWindow") or {}
             message = modal.get("message")
-            return message if message is not None and text_part in message else None
+            if message is None or text_part not in message or active.get("id") != modal.get("id"):
+                return None
+            return message
         return _poll(shown, timeout, f"a message holding {text_part!r} "
                      f"(shown: {(self.focus().get('activeModal') or {}).get('message')!r})")
 
