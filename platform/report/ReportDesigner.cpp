@@ -208,7 +208,7 @@ void TReportDesigner::EditPaper() {
   TReportPaperDialog dialog(model_.Template().paper, model_.Template().font, this);
   if (dialog.exec() != QDialog::Accepted) return;
   const Paper paper = dialog.PaperChosen();
-  const FontSpec font = dialog.FontChosen();
+  const FontStyle font = dialog.FontChosen();
   if (paper == model_.Template().paper && font == model_.Template().font) return;
   model_.Edit([&](ReportTemplate& report) {
     report.paper = paper;

@@ -84,7 +84,7 @@ class Layouter {
       Page().push_back(ItemPrimitive(report_, item, QPointF(left_, top), data_, FirstRecord()));
   }
 
-  void PlaceCell(const QRectF& cell, const QString& text, const FontSpec& font, HAlign align, const char* origin,
+  void PlaceCell(const QRectF& cell, const QString& text, const FontStyle& font, HAlign align, const char* origin,
                  int record, int column) {
     Primitive p;
     p.kind = Primitive::Kind::Text;

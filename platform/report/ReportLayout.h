@@ -46,7 +46,7 @@ struct Primitive {
   QRectF rect;
   QLineF line;             // a line's ends
   QString text;            // a text, or a barcode's data
-  FontSpec font;           // resolved: family and size set
+  FontStyle font;           // resolved: family and size set
   HAlign align = HAlign::Left;
   VAlign valign = VAlign::Center;
   bool wrap = false;

@@ -40,14 +40,14 @@ QPen LinePen(double widthMm, double pxPerMm) {
 
 }  // namespace
 
-QFont ReportFont(const FontSpec& spec, double pxPerMm, int deviceDpi) {
-  QFont font(spec.family);
-  // The size in points that shows `spec.size` points of paper at this zoom.
-  const double pixels = spec.size * kMmPerPoint * pxPerMm;
+QFont ReportFont(const FontStyle& style, double pxPerMm, int deviceDpi) {
+  QFont font(style.family);
+  // The size in points that shows `style.size` points of paper at this zoom.
+  const double pixels = style.size * kMmPerPoint * pxPerMm;
   font.setPointSizeF(std::max(pixels * 72.0 / std::max(deviceDpi, 1), 0.5));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+  font.setBold(style.bold);
+  font.setItalic(style.italic);
+  font.setUnderline(style.underline);
   font.setStyleStrategy(QFont::PreferAntialias);
   return font;
 }

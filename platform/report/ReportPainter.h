@@ -13,9 +13,9 @@ class QPainter;
 
 namespace velmor::report {
 
-// The font of a resolved spec, sized for a device of `deviceDpi` drawn at
+// The font of a resolved style, sized for a device of `deviceDpi` drawn at
 // `pxPerMm` (a point is 25.4/72 mm on paper whatever the zoom).
-QFont ReportFont(const FontSpec& spec, double pxPerMm, int deviceDpi);
+QFont ReportFont(const FontStyle& style, double pxPerMm, int deviceDpi);
 
 void PaintPrimitive(QPainter& painter, const Primitive& primitive, double pxPerMm);
 void PaintPage(QPainter& painter, const ReportPage& page, double pxPerMm);

@@ -26,7 +26,7 @@ QDoubleSpinBox* Length(QWidget* parent, const char* name, double value, double m
 
 }  // namespace
 
-TReportPaperDialog::TReportPaperDialog(const Paper& paper, const FontSpec& font, QWidget* parent) : QDialog(parent), font_(font) {
+TReportPaperDialog::TReportPaperDialog(const Paper& paper, const FontStyle& font, QWidget* parent) : QDialog(parent), font_(font) {
   setObjectName(QStringLiteral("dlgPaper"));
   setWindowTitle(QStringLiteral("纸张设置"));
   auto* form = new QFormLayout(this);
@@ -96,8 +96,8 @@ Paper TReportPaperDialog::PaperChosen() const {
   return paper;
 }
 
-FontSpec TReportPaperDialog::FontChosen() const {
-  FontSpec font = font_;
+FontStyle TReportPaperDialog::FontChosen() const {
+  FontStyle font = font_;
   font.family = edReportFont->currentFont().family();
   font.size = edReportFontSize->value();
   return font;

@@ -16,10 +16,10 @@ class TReportPaperDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TReportPaperDialog(const Paper& paper, const FontSpec& font, QWidget* parent = nullptr);
+  TReportPaperDialog(const Paper& paper, const FontStyle& font, QWidget* parent = nullptr);
 
   Paper PaperChosen() const;
-  FontSpec FontChosen() const;
+  FontStyle FontChosen() const;
 
   QComboBox* cbPaper;
   QDoubleSpinBox* edPaperWidth;
@@ -33,7 +33,7 @@ class TReportPaperDialog : public QDialog {
   QDoubleSpinBox* edReportFontSize;
 
  private:
-  FontSpec font_;
+  FontStyle font_;
 };
 
 }  // namespace velmor::report

@@ -47,8 +47,8 @@ double ReportTemplate::BandHeight(BandKind kind) const {
   return kind == BandKind::Detail ? detail.captionHeight : Band(kind).height;
 }
 
-FontSpec ReportTemplate::Resolve(const FontSpec& spec) const {
-  FontSpec resolved = spec;
+FontStyle ReportTemplate::Resolve(const FontStyle& style) const {
+  FontStyle resolved = style;
   if (resolved.family.isEmpty()) resolved.family = font.family;
   if (resolved.size <= 0) resolved.size = font.size > 0 ? font.size : 10;
   return resolved;

@@ -28,14 +28,14 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Center, Bottom };
 
 // A font; an empty family or a size of 0 takes the report's font.
-struct FontSpec {
+struct FontStyle {
   QString family;
   double size = 0;  // points
   bool bold = false;
   bool italic = false;
   bool underline = false;
 
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontStyle&) const = default;
 };
 
 enum class ItemType { Text, Line, Rect, Picture, Barcode };
@@ -50,7 +50,7 @@ struct ReportItem {
   double w = 30;
   double h = 6;
   QString text;  // a text item's text, a barcode's data; both with placeholders
-  FontSpec font;
+  FontStyle font;
   HAlign align = HAlign::Left;
   VAlign valign = VAlign::Center;
   bool wrap = false;       // a text item breaks its lines at its width
@@ -89,8 +89,8 @@ struct DetailTable {
   double x = 0;  // from the left margin
   double captionHeight = 7;
   double rowHeight = 6;
-  FontSpec captionFont;
-  FontSpec font;
+  FontStyle captionFont;
+  FontStyle font;
   double lineWidth = 0.2;    // the table's rules; 0 draws none
   bool fillEmptyRows = false;  // empty rows fill the rest of the last page
   std::vector<TableColumn> columns;
@@ -129,7 +129,7 @@ struct ReportTemplate {
   int version = kTemplateVersion;
   QString title;
   Paper paper;
-  FontSpec font{QStringLiteral("WenQuanYi Micro Hei"), 10};
+  FontStyle font{QStringLiteral("WenQuanYi Micro Hei"), 10};
   ReportBand reportHeader;
   ReportBand pageHeader;
   DetailTable detail;
@@ -142,8 +142,8 @@ struct ReportTemplate {
   const ReportBand& Band(BandKind kind) const;
   // The height the band takes on paper (the detail band: its caption row).
   double BandHeight(BandKind kind) const;
-  // The font a spec stands for, the report's font filling in its gaps.
-  FontSpec Resolve(const FontSpec& spec) const;
+  // The font a style stands for, the report's font filling in its gaps.
+  FontStyle Resolve(const FontStyle& style) const;
 
   bool operator==(const ReportTemplate&) const = default;
 };

@@ -100,8 +100,8 @@ const char* NameOf(const std::array<std::pair<const char*, Enum>, N>& choices, E
   return choices.front().first;
 }
 
-FontSpec ReadFont(const Reader& in) {
-  FontSpec font;
+FontStyle ReadFont(const Reader& in) {
+  FontStyle font;
   font.family = in.Text("family");
   font.size = in.Number("size", 0);
   font.bold = in.Flag("bold", false);
@@ -190,7 +190,7 @@ Paper ReadPaper(const Reader& in) {
 // Lengths to a hundredth of a millimetre, so that a file holds no binary noise.
 double Rounded(double value) { return std::round(value * 100) / 100; }
 
-QJsonObject WriteFont(const FontSpec& font) {
+QJsonObject WriteFont(const FontStyle& font) {
   QJsonObject out;
   if (!font.family.isEmpty()) out["family"] = font.family;
   if (font.size > 0) out["size"] = Rounded(font.size);
@@ -273,7 +273,7 @@ ReportTemplate TemplateFromJson(const QByteArray& json, const QString& source) {
                              .arg(kTemplateVersion));
   report.title = root.Text("title");
   report.paper = ReadPaper(root.Object("paper"));
-  const FontSpec font = ReadFont(root.Object("font"));
+  const FontStyle font = ReadFont(root.Object("font"));
   if (!font.family.isEmpty()) report.font.family = font.family;
   if (font.size > 0) report.font.size = font.size;
   report.font.bold = font.bold;

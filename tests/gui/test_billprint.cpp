@@ -39,7 +39,7 @@ constexpr int kFirst = 2;  // the first data row of the line grid
 struct BillLine {
   const char* name;
   const char* model;
-  const char* spec;
+  const char* size;  // 规格
   const char* qty;
   const char* price;
 };
@@ -115,7 +115,7 @@ class TestBillPrint : public QObject {
     for (const BillLine& line : kThreeLines) {
       QVERIFY(Type(4, row, QString::fromUtf8(line.name)));
       QVERIFY(Type(5, row, QString::fromUtf8(line.model)));
-      QVERIFY(Type(6, row, QString::fromUtf8(line.spec)));
+      QVERIFY(Type(6, row, QString::fromUtf8(line.size)));
       QVERIFY(Type(11, row, QString::fromUtf8(line.price)));
       QVERIFY(Type(9, row, QString::fromUtf8(line.qty)));
       ++row;

@@ -155,7 +155,7 @@ class TestReport : public QObject {
     ReportTemplate report = SmallTemplate();
     report.paper.name = QStringLiteral("A5");
     report.paper.landscape = true;
-    report.font = FontSpec{QStringLiteral("WenQuanYi Micro Hei"), 9, false, true, false};
+    report.font = FontStyle{QStringLiteral("WenQuanYi Micro Hei"), 9, false, true, false};
     ReportItem line;
     line.type = ItemType::Line;
     line.x = 1.25;
@@ -170,7 +170,7 @@ class TestReport : public QObject {
     picture.text.clear();
     picture.image = QByteArray("\x89PNG\r\n\x1a\n-not-really", 19);
     ReportItem boxed = Text(QStringLiteral("备注"), 3, 4, 50, 12, QStringLiteral("备注：{备注}\n第二行"));
-    boxed.font = FontSpec{QString(), 12, true, false, true};
+    boxed.font = FontStyle{QString(), 12, true, false, true};
     boxed.align = HAlign::Right;
     boxed.valign = VAlign::Bottom;
     boxed.wrap = true;
