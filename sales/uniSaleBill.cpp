@@ -27,6 +27,7 @@
 #include "SaleBillNumbers.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
+#include "uniProduct.h"
 #include "uniType.h"
 
 using velmor::EditorType;
@@ -720,6 +721,7 @@ void TfrmSaleBill::spselectproductClick() {
   // A cell being edited is validated before anything is added.
   edcs->setFocus();
   advgrid->setFocus();
+  if (KrxQ1 && KrxQ2) OpenProductPicker(this, *KrxQ1, *KrxQ2, QString());
 }
 
 // ---- keys and events ---------------------------------------------------------------------------
