@@ -300,13 +300,28 @@ class Session:
     def cell(self, grid, col, row):
         return self.probe.ask(f"cell {grid} {col} {row}")
 
+    def x_focus_title(self):
+        """The title of the window that has the X server's keyboard focus."""
+        result = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.env,
+                                capture_output=True, text=True)
+        return result.stdout.strip()
+
+    def _wait_keyboard_in(self, title, timeout):
+        # The program makes a new window active before the window manager
+        # hands it the keyboard; keys pressed in between go to the old one.
+        _poll(lambda: self.x_focus_title() == title, timeout,
+              f"the keyboard in the window {title!r} (it is in {self.x_focus_title()!r})")
+
     def wait_window(self, title_part, timeout=DEFAULT_TIMEOUT):
-        """Waits until the active window's title holds title_part."""
+        """Waits until the active window's title holds title_part and the
+        window has the keyboard."""
         def active():
             self._program_alive()
             window = self.focus().get("activeWindow")
             return window if window and title_part in window.get("text", "") else None
-        return _poll(active, timeout, f"an active window titled {title_part!r}")
+        window = _poll(active, timeout, f"an active window titled {title_part!r}")
+        self._wait_keyboard_in(window["text"], timeout)
+        return window
 
     def wait_focus(self, name, timeout=DEFAULT_TIMEOUT):
         """Waits until the widget named `name` (or a child of it) has the keyboard."""
@@ -318,14 +333,17 @@ class Session:
         return _poll(focused, timeout, f"the keyboard in {name!r} (now in {self.focus().get('chain')!r})")
 
     def wait_message(self, text_part, timeout=DEFAULT_TIMEOUT):
-        """Waits for a message box whose text holds text_part; returns its text."""
+        """Waits for a message box whose text holds text_part and has the
+        keyboard; returns its text."""
         def shown():
             self._program_alive()
             modal = self.focus().get("activeModal") or {}
             message = modal.get("message")
-            return message if message is not None and text_part in message else None
-        return _poll(shown, timeout, f"a message holding {text_part!r} "
-                     f"(shown: {(self.focus().get('activeModal') or {}).get('message')!r})")
+            return modal if message is not None and text_part in message else None
+        modal = _poll(shown, timeout, f"a message holding {text_part!r} "
+                      f"(shown: {(self.focus().get('activeModal') or {}).get('message')!r})")
+        self._wait_keyboard_in(modal["window"], timeout)
+        return modal["message"]
 
     def no_message(self):
         """True when no message box is open."""
