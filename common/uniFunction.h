@@ -109,7 +109,8 @@ QString LoadGridSettingColumn(krx::TKrxQuery& query, const QString& table, const
 
 // Rebuilds the grid from the open `data` query with the layout of `table`
 // (read through `layoutQuery`): row numbers, centred captions, widths,
-// alignments, and a footer row when asked for. A width that is not a whole
+// alignments, and a footer row when asked for; the rows come in the query's
+// order, so no caption shows a sort indicator. A width that is not a whole
 // number throws EConvertError before any data row is written.
 void LoadGridFromQuery(velmor::StringGrid* grid, krx::TKrxDataSet& data, krx::TKrxQuery& layoutQuery,
                        const QString& table, bool footer);

@@ -4,14 +4,19 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
-#include <exception>
 
 #include "KrxQuery.h"
-#include "MessageBox.h"
 #include "uniFunction.h"
 #include "uniShellSql.h"
+
+bool ProductClassNameUsed(krx::TKrxQuery& KrxQ1, const QString& siblings, const QString& name, int ownId) {
+  QString sql = QStringLiteral("select FName from cqproductclass where") + siblings + QStringLiteral(" and FName=") +
+                SqlQuoted(name);
+  if (ownId != 0) sql += QStringLiteral(" and FClassID<>") + QString::number(ownId);
+  // The engine's comparison follows the locale; the name must be the same text.
+  return ReadFirstValue(KrxQ1, sql, "FName") == name;
+}
 
 void InsertProductClass(krx::TKrxQuery& KrxQ1, krx::TKrxQuery& KrxQ2, int parentId, const QString& name) {
   const QString parent = QString::number(parentId);
@@ -24,8 +29,7 @@ void InsertProductClass(krx::TKrxQuery& KrxQ1, krx::TKrxQuery& KrxQ2, int parent
   });
 }
 
-TfrmAddClass::TfrmAddClass(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent)
-    : QDialog(parent), KrxQ1(q1), KrxQ2(q2) {
+TfrmAddClass::TfrmAddClass(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent) : TProductEditor(q1, q2, parent) {
   setObjectName(QStringLiteral("frmAddClass"));
   setWindowTitle(QStringLiteral("电缆大类"));
   auto* layout = new QVBoxLayout(this);
@@ -47,11 +51,6 @@ TfrmAddClass::TfrmAddClass(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* pare
   setFixedSize(sizeHint());
 }
 
-void TfrmAddClass::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
-
 void TfrmAddClass::FormShow() {
   setWindowTitle(QStringLiteral("电缆大类") + (AddMode ? QStringLiteral(" - 新增") : QStringLiteral(" - 编辑")));
   if (!AddMode) edClass->setText(ClassName);
@@ -61,30 +60,18 @@ void TfrmAddClass::FormShow() {
 void TfrmAddClass::btnYESClick() {
   const QString name = edClass->text().trimmed();
   if (name.isEmpty()) {
-    velmor::ShowInfo(this, QStringLiteral("必须输入【大类名称】！"));
-    edClass->setFocus();
+    Refuse(QStringLiteral("必须输入【大类名称】！"), edClass);
     return;
   }
-  try {
-    // A name that differs only in letter case is another name.
-    QString sql = QStringLiteral("select FName from cqproductclass where FParentID=0 and FName=") + SqlQuoted(name);
-    if (!AddMode) sql += QStringLiteral(" and FClassID<>") + QString::number(ClassID);
-    if (ReadFirstValue(KrxQ1, sql, "FName") == name) {
-      velmor::ShowInfo(this, QStringLiteral("【大类名称】已经使用，请重新输入！"));
-      edClass->setFocus();
-      return;
-    }
+  Save([&] {
+    if (ProductClassNameUsed(KrxQ1, QStringLiteral(" FParentID=0"), name, AddMode ? 0 : ClassID))
+      return Refuse(QStringLiteral("【大类名称】已经使用，请重新输入！"), edClass);
     if (AddMode) {
       InsertProductClass(KrxQ1, KrxQ2, 0, name);
     } else {
       ExecStatement(KrxQ1, QStringLiteral("Update cqproductclass set FName=") + SqlQuoted(name) +
                                QStringLiteral(" where FClassID=") + QString::number(ClassID));
     }
-  } catch (const std::exception& e) {
-    KrxQ1.Close();
-    velmor::ShowError(this, QString::fromStdString(e.what()));
-    return;
-  }
-  Saved = true;
-  accept();
+    return true;
+  });
 }

@@ -1,43 +1,37 @@
-// The dialog that adds a product major class or renames one.
+// The dialog that adds a product major class or renames one, and the two
+// statements the class dialogs share.
 #pragma once
 
-#include <QDialog>
 #include <QString>
+
+#include "ProductEditor.h"
 
 class QLineEdit;
 class QPushButton;
 
-namespace krx {
-class TKrxQuery;
-}
-
-class TfrmAddClass : public QDialog {
+class TfrmAddClass : public TProductEditor {
   Q_OBJECT
 
  public:
-  // Statements run on KrxQ1; the next numbers are read on KrxQ2.
   TfrmAddClass(krx::TKrxQuery& KrxQ1, krx::TKrxQuery& KrxQ2, QWidget* parent = nullptr);
 
-  // Set by the opener before the dialog is shown.
-  bool AddMode = true;
-  int ClassID = 0;    // edit mode: the major class
-  QString ClassName;  // edit mode: its current name
-  // True once the dialog has written to the database.
-  bool Saved = false;
+  // Edit mode: the major class and its current name.
+  int ClassID = 0;
+  QString ClassName;
 
-  void FormShow();
+  void FormShow() override;
   void btnYESClick();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  krx::TKrxQuery& KrxQ1;
-  krx::TKrxQuery& KrxQ2;
   QLineEdit* edClass = nullptr;
   QPushButton* btnYES = nullptr;
   QPushButton* btnNO = nullptr;
 };
+
+// Whether another row of cqproductclass matching `siblings` (" FParentID=0"
+// or " FParentID<>0") has exactly this name; the row `ownId` (edit mode) is
+// left out, 0 leaves out none. Letter case counts.
+bool ProductClassNameUsed(krx::TKrxQuery& KrxQ1, const QString& siblings, const QString& name, int ownId);
 
 // Stores a new row of cqproductclass under parentId (0: a major class) with
 // the next FClassID and the next FIndex among its siblings, read and

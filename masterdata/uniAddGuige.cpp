@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
@@ -37,8 +36,7 @@ QString FieldText(krx::TKrxQuery& query, const char* field) {
 
 }  // namespace
 
-TfrmAddGuige::TfrmAddGuige(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent)
-    : QDialog(parent), KrxQ1(q1), KrxQ2(q2) {
+TfrmAddGuige::TfrmAddGuige(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent) : TProductEditor(q1, q2, parent) {
   setObjectName(QStringLiteral("frmAddGuige"));
   setWindowTitle(QStringLiteral("新增型号规格"));
   auto* layout = new QVBoxLayout(this);
@@ -121,11 +119,6 @@ bool TfrmAddGuige::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TfrmAddGuige::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
-
 void TfrmAddGuige::FormShow() {
   setWindowTitle((AddMode ? QStringLiteral("新增型号规格  分类:") : QStringLiteral("编辑型号规格  分类:")) + ClassName);
   try {
@@ -186,11 +179,7 @@ bool TfrmAddGuige::CheckInput() {
       {edUnit, edUnit->currentText().trimmed(), "必须输入【单位】！"},
   };
   for (const Required& r : required) {
-    if (r.text.isEmpty()) {
-      velmor::ShowInfo(this, QString::fromUtf8(r.message));
-      r.control->setFocus();
-      return false;
-    }
+    if (r.text.isEmpty()) return Refuse(QString::fromUtf8(r.message), r.control);
   }
   struct Number {
     QLineEdit* edit;
@@ -201,11 +190,8 @@ bool TfrmAddGuige::CheckInput() {
                            {edHongbenPrice, QStringLiteral("红本价")}};
   for (int i = 0; i < 5; ++i) numbers.append({edSalePrice[i], QStringLiteral("销售价") + QString::number(i + 1)});
   for (const Number& n : numbers) {
-    if (!IsNumberOrEmpty(n.edit->text().trimmed())) {
-      velmor::ShowInfo(this, QStringLiteral("【") + n.caption + QStringLiteral("】输入错误！"));
-      n.edit->setFocus();
-      return false;
-    }
+    if (!IsNumberOrEmpty(n.edit->text().trimmed()))
+      return Refuse(QStringLiteral("【") + n.caption + QStringLiteral("】输入错误！"), n.edit);
   }
   return true;
 }
@@ -221,11 +207,8 @@ bool TfrmAddGuige::CheckDuplicates() {
                                              self + QStringLiteral("Upper(FXinghao+FGuige)=") + SqlQuoted(key),
                                          "FMODEL");
     if (UpperAZ(found) == key) {
-      if (mode == QLatin1String("1")) {
-        velmor::ShowInfo(this, QStringLiteral("【型号规格】已经使用，系统不允许有重复的型号规格存在，请重新输入！"));
-        edXinghao->setFocus();
-        return false;
-      }
+      if (mode == QLatin1String("1"))
+        return Refuse(QStringLiteral("【型号规格】已经使用，系统不允许有重复的型号规格存在，请重新输入！"), edXinghao);
       if (!velmor::AskYesNo(this, QStringLiteral("【型号规格】已经使用，是否继续保存？"))) {
         edXinghao->setFocus();
         return false;
@@ -239,11 +222,8 @@ bool TfrmAddGuige::CheckDuplicates() {
                                          QStringLiteral("select Upper(ftiaoma) as tiaoma from cqproduct where ") + self +
                                              QStringLiteral("Upper(ftiaoma)=") + SqlQuoted(barcode),
                                          "tiaoma");
-    if (UpperAZ(found) == barcode) {
-      velmor::ShowInfo(this, QStringLiteral("【条形码】已经使用，系统不允许有重复的条形码存在，请重新输入！"));
-      edtiaoma->setFocus();
-      return false;
-    }
+    if (UpperAZ(found) == barcode)
+      return Refuse(QStringLiteral("【条形码】已经使用，系统不允许有重复的条形码存在，请重新输入！"), edtiaoma);
   }
   return true;
 }
@@ -300,14 +280,9 @@ void TfrmAddGuige::Store() {
 
 void TfrmAddGuige::btnYESClick() {
   if (!CheckInput()) return;
-  try {
-    if (!CheckDuplicates()) return;
+  Save([this] {
+    if (!CheckDuplicates()) return false;
     Store();
-  } catch (const std::exception& e) {
-    KrxQ1.Close();
-    velmor::ShowError(this, QString::fromStdString(e.what()));
-    return;
-  }
-  Saved = true;
-  accept();
+    return true;
+  });
 }

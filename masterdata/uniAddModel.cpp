@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -16,8 +15,7 @@
 #include "uniFunction.h"
 #include "uniShellSql.h"
 
-TfrmAddModel::TfrmAddModel(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent)
-    : QDialog(parent), KrxQ1(q1), KrxQ2(q2) {
+TfrmAddModel::TfrmAddModel(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent) : TProductEditor(q1, q2, parent) {
   setObjectName(QStringLiteral("frmAddModel"));
   setWindowTitle(QStringLiteral("电缆分类"));
   auto* layout = new QGridLayout(this);
@@ -67,11 +65,6 @@ TfrmAddModel::TfrmAddModel(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* pare
   });
 }
 
-void TfrmAddModel::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
-
 void TfrmAddModel::FormShow() {
   try {
     LoadProductClassTree(KrxQ2, tvproduct);
@@ -95,38 +88,27 @@ void TfrmAddModel::FormShow() {
 void TfrmAddModel::btnYESClick() {
   const QString name = edModel->text().trimmed();
   if (name.isEmpty()) {
-    velmor::ShowInfo(this, QStringLiteral("必须输入【电缆分类】！"));
-    edModel->setFocus();
+    Refuse(QStringLiteral("必须输入【电缆分类】！"), edModel);
     return;
   }
   const TBases* major = BasesOf(tvproduct->currentItem());
   if (!major) {
-    velmor::ShowInfo(this, QStringLiteral("必须选择【电缆大类】！"));
-    tvproduct->setFocus();
+    Refuse(QStringLiteral("必须选择【电缆大类】！"), tvproduct);
     return;
   }
-  try {
+  const int parentId = major->ItemID;
+  Save([&] {
     // Class names are unique over all major classes.
-    QString sql = QStringLiteral("select FName from cqproductclass where FParentID<>0 and FName=") + SqlQuoted(name);
-    if (!AddMode) sql += QStringLiteral(" and FClassID<>") + QString::number(ClassID);
-    if (ReadFirstValue(KrxQ1, sql, "FName") == name) {
-      velmor::ShowInfo(this, QStringLiteral("【电缆分类】已经使用，请重新输入！"));
-      edModel->setFocus();
-      return;
-    }
+    if (ProductClassNameUsed(KrxQ1, QStringLiteral(" FParentID<>0"), name, AddMode ? 0 : ClassID))
+      return Refuse(QStringLiteral("【电缆分类】已经使用，请重新输入！"), edModel);
     if (AddMode) {
-      InsertProductClass(KrxQ1, KrxQ2, major->ItemID, name);
+      InsertProductClass(KrxQ1, KrxQ2, parentId, name);
     } else {
       // A new major class moves the class, and its products with it.
       ExecStatement(KrxQ1, QStringLiteral("Update cqproductclass set FName=") + SqlQuoted(name) + QStringLiteral(",") +
-                               QStringLiteral("FParentID=") + QString::number(major->ItemID) + QStringLiteral(" where FClassID=") +
-                               QString::number(ClassID));
+                               QStringLiteral("FParentID=") + QString::number(parentId) +
+                               QStringLiteral(" where FClassID=") + QString::number(ClassID));
     }
-  } catch (const std::exception& e) {
-    KrxQ1.Close();
-    velmor::ShowError(this, QString::fromStdString(e.what()));
-    return;
-  }
-  Saved = true;
-  accept();
+    return true;
+  });
 }

@@ -2,41 +2,30 @@
 // class and may move it to another major class.
 #pragma once
 
-#include <QDialog>
 #include <QString>
+
+#include "ProductEditor.h"
 
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-namespace krx {
-class TKrxQuery;
-}
-
-class TfrmAddModel : public QDialog {
+class TfrmAddModel : public TProductEditor {
   Q_OBJECT
 
  public:
-  // Statements run on KrxQ1; the tree and the next numbers are read on KrxQ2.
+  // The major classes of the tree are read on KrxQ2.
   TfrmAddModel(krx::TKrxQuery& KrxQ1, krx::TKrxQuery& KrxQ2, QWidget* parent = nullptr);
 
-  // Set by the opener before the dialog is shown.
-  bool AddMode = true;
-  int ClassID = 0;    // edit mode: the class
-  int ParentID = 0;   // edit mode: its major class
-  QString ClassName;  // edit mode: its current name
-  // True once the dialog has written to the database.
-  bool Saved = false;
+  // Edit mode: the class, its major class and its current name.
+  int ClassID = 0;
+  int ParentID = 0;
+  QString ClassName;
 
-  void FormShow();
+  void FormShow() override;
   void btnYESClick();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  krx::TKrxQuery& KrxQ1;
-  krx::TKrxQuery& KrxQ2;
   QLineEdit* edModel = nullptr;
   QTreeWidget* tvproduct = nullptr;
   QPushButton* btnYES = nullptr;
