@@ -12,6 +12,7 @@
 #include "SaleBillSql.h"
 #include "StringGrid.h"
 #include "uniSaleBill.h"
+#include "uniProduct.h"
 #include "uniType.h"
 #include "unigridsetting.h"
 
@@ -84,7 +85,11 @@ void TfrmSaleBill::AddProductLine(int modelId) {
 }
 
 void TfrmSaleBill::sbsearchClick() {
-  if (SysParas.BarcodeEnabled != QLatin1String("1")) return;  // the catalogue picker searches for itself
+  if (SysParas.BarcodeEnabled != QLatin1String("1")) {
+    // A product search: the picker gets the text as typed and searches itself.
+    if (!edsearch->text().trimmed().isEmpty() && KrxQ1 && KrxQ2) OpenProductPicker(this, *KrxQ1, *KrxQ2, edsearch->text());
+    return;
+  }
   const QString code = edsearch->text().trimmed();
   bool ok = false;
   const int minLength = SysParas.BarcodeMinLength.trimmed().toInt(&ok);

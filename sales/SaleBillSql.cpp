@@ -1,6 +1,7 @@
 #include "SaleBillSql.h"
 
 #include "SaleBillNumbers.h"
+#include "uniFunction.h"
 
 namespace salebill {
 

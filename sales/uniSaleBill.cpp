@@ -29,6 +29,7 @@
 #include "SaleBillSql.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
+#include "uniProduct.h"
 #include "uniType.h"
 
 using velmor::EditorType;
@@ -782,6 +783,7 @@ void TfrmSaleBill::spselectproductClick() {
   // A cell being edited is validated before anything is added.
   edcs->setFocus();
   advgrid->setFocus();
+  if (KrxQ1 && KrxQ2) OpenProductPicker(this, *KrxQ1, *KrxQ2, QString());
 }
 
 // ---- keys and events ---------------------------------------------------------------------------

@@ -333,7 +333,7 @@ class TestMain : public QObject {
     main_->nproduct->trigger();
     QWidget* product = WindowSlot(WindowKind::Product);
     QCOMPARE(FrontWorkingWindow(), product);
-    QWidget* focused = product->findChild<QPushButton*>("sbclose");
+    QWidget* focused = product->findChild<QLineEdit*>("edsearch");
     focused->setFocus();
     QCOMPARE(QApplication::focusWidget(), focused);
     QTest::keyClick(focused, static_cast<Qt::Key>(key), Qt::ShiftModifier);

@@ -310,13 +310,28 @@ class Session:
         answer = self.probe.ask(f"property {path} {name}")
         return answer.get("value") if answer.get("found") else None
 
+    def x_focus_title(self):
+        """The title of the window that has the X server's keyboard focus."""
+        result = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.env,
+                                capture_output=True, text=True)
+        return result.stdout.strip()
+
+    def _wait_keyboard_in(self, title, timeout):
+        # The program makes a new window active before the window manager
+        # hands it the keyboard; keys pressed in between go to the old one.
+        _poll(lambda: self.x_focus_title() == title, timeout,
+              f"the keyboard in the window {title!r} (it is in {self.x_focus_title()!r})")
+
     def wait_window(self, title_part, timeout=DEFAULT_TIMEOUT):
-        """Waits until the active window's title holds title_part."""
+        """Waits until the active window's title holds title_part and the
+        window has the keyboard."""
         def active():
             self._program_alive()
             window = self.focus().get("activeWindow")
             return window if window and title_part in window.get("text", "") else None
-        return _poll(active, timeout, f"an active window titled {title_part!r}")
+        window = _poll(active, timeout, f"an active window titled {title_part!r}")
+        self._wait_keyboard_in(window["text"], timeout)
+        return window
 
     def wait_focus(self, name, timeout=DEFAULT_TIMEOUT):
         """Waits until the widget named `name` (or a child of it) has the keyboard."""
@@ -339,9 +354,11 @@ class Session:
             message = modal.get("message")
             if message is None or text_part not in message or active.get("id") != modal.get("id"):
                 return None
-            return message
-        return _poll(shown, timeout, f"a message holding {text_part!r} "
-                     f"(shown: {(self.focus().get('activeModal') or {}).get('message')!r})")
+            return modal
+        modal = _poll(shown, timeout, f"a message holding {text_part!r} "
+                      f"(shown: {(self.focus().get('activeModal') or {}).get('message')!r})")
+        self._wait_keyboard_in(modal["window"], timeout)
+        return modal["message"]
 
     def no_message(self):
         """True when no message box is open."""
