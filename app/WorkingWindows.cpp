@@ -6,6 +6,8 @@
 #include "uniData.h"
 #include "uniLogin.h"
 #include "uniSaleBill.h"
+#include "uniSaleReport.h"
+#include "unisalebillmanagement.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -100,7 +102,9 @@ QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
   switch (kind) {
     case WindowKind::SaleBill: window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
     case WindowKind::SaleBillManagement:
-    case WindowKind::SaleReport:
+      window = new Tfrmsalebillmanagement(parent, &frmData->KrxQ1, &frmData->KrxQ2);
+      break;
+    case WindowKind::SaleReport: window = new TfrmSaleReport(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
     case WindowKind::Product:
     case WindowKind::Customer:
     case WindowKind::Linker: window = new TPendingWorkingWindow(WindowCaption(kind), parent); break;

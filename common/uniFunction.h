@@ -74,6 +74,9 @@ struct SaveFileRequest {
   QString filter;
 };
 using SaveFileChooser = std::function<QString(const SaveFileRequest&)>;
+// Asks for the file to write through the save dialog (or what replaced it);
+// empty when the user cancelled.
+QString AskSaveFileName(const SaveFileRequest& request);
 // Replaces the save dialog (nullptr restores it). An empty answer cancels.
 void SetSaveFileChooser(SaveFileChooser chooser);
 // Replaces opening the written file with its program (nullptr restores it).
@@ -108,6 +111,8 @@ QString GetNextNumber(krx::TKrxQuery& query, const QString& table, const QString
 int CountRecords(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
 // The first row's value as text, empty when there is no row.
 QString GetFieldValue(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
+// The values of `field` over every row of the statement, as texts.
+QStringList ReadFieldList(krx::TKrxQuery& query, const QString& sql, const QString& field);
 
 // ---- class trees ------------------------------------------------------------
 // Each node carries its TBases (BasesOf) and the numbers of its pictures in

@@ -2,19 +2,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "KrxField.h"
 #include "KrxQuery.h"
+#include "SqlValues.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
 
 namespace {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-QString QuoteSql(const QString& value) {
-  QString quoted = value;
-  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return quoted;
-}
 
 // Opens `sql` on the query and answers the first field of the first row as
 // text (empty without a row); the query is closed again whatever happens.
@@ -49,7 +45,7 @@ QString LoadGridSettingColumn(krx::TKrxQuery& query, const QString& table, const
                               const QString& column) {
   query.Close();
   query.SetSQLText(Utf8(QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable +
-                        QStringLiteral(" where ftablename='") + QuoteSql(table) +
+                        QStringLiteral(" where ftablename='") + SqlText(table) +
                         QStringLiteral("' and fhide=0 order by findex asc ")));
   query.Open();
   struct Closer {
@@ -126,6 +122,20 @@ int CountRecords(krx::TKrxQuery& query, const QString& table, const QString& col
 QString GetFieldValue(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition) {
   return FirstValue(query, QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
                                QStringLiteral(" ") + condition);
+}
+
+QStringList ReadFieldList(krx::TKrxQuery& query, const QString& sql, const QString& field) {
+  query.Close();
+  query.SetSQLText(Utf8(sql));
+  query.Open();
+  struct Closer {
+    krx::TKrxQuery& q;
+    ~Closer() { q.Close(); }
+  } closer{query};
+  krx::TKrxField& values = query.FieldByName(Utf8(field));
+  QStringList items;
+  for (; !query.Eof(); query.Next()) items << QString::fromStdString(values.AsString());
+  return items;
 }
 
 QString MakeBillNumber(krx::TKrxQuery& query, int width) {

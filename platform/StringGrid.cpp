@@ -1,6 +1,8 @@
 #include "StringGrid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -119,6 +121,26 @@ void StringGrid::setColWidth(int col, int width) {
 void StringGrid::setDefaultColWidth(int width) {
   defaultColWidth_ = std::max(0, width);
   std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+  geometryChanged();
+}
+
+void StringGrid::autoSizeColumns() {
+  constexpr int kMargins = 6 + 4;  // the text's inset on both sides and a little air
+  constexpr int kEmptyWidth = 24;
+  const QFontMetrics metrics(font());
+  // Many cells repeat a text (a customer, a unit, a date): each is measured once.
+  QHash<QString, int> measured;
+  for (int c = 0; c < colCount_; ++c) {
+    int widest = 0;
+    for (const Row& r : rows_) {
+      const QString& text = r[static_cast<size_t>(c)].text;
+      if (text.isEmpty()) continue;
+      auto known = measured.constFind(text);
+      if (known == measured.constEnd()) known = measured.insert(text, metrics.horizontalAdvance(text));
+      widest = std::max(widest, known.value());
+    }
+    colWidths_[static_cast<size_t>(c)] = widest > 0 ? widest + kMargins : kEmptyWidth;
+  }
   geometryChanged();
 }
 
@@ -512,6 +534,12 @@ void StringGrid::setHighlightText(const QString& text) {
 }
 
 // ---- sorting -----------------------------------------------------------------------------------
+
+void StringGrid::resetSort() {
+  sortCol_ = -1;
+  sortOrder_ = Qt::AscendingOrder;
+  changed();
+}
 
 void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
   if (col < 0 || col >= colCount_) return;

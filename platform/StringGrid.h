@@ -58,6 +58,9 @@ class StringGrid : public QAbstractScrollArea {
   void setDefaultColWidth(int width);
   int rowHeight() const { return rowHeight_; }
   void setRowHeight(int height);
+  // Gives every column the width of its widest text (captions and footer
+  // included) with the cell margins; an empty column keeps a narrow width.
+  void autoSizeColumns();
 
   // ---- cells ----------------------------------------------------------------
   // Out-of-range reads give empty text; out-of-range writes are ignored.
@@ -162,6 +165,8 @@ class StringGrid : public QAbstractScrollArea {
   bool sortOnHeaderClick() const { return sortOnClick_; }
   void sortByColumn(int col, Qt::SortOrder order);
   int sortColumn() const { return sortCol_; }  // -1 when not sorted
+  // Forgets the order (and its indicator) when the grid is filled anew.
+  void resetSort();
   Qt::SortOrder sortOrder() const { return sortOrder_; }
 
   // ---- editing -------------------------------------------------------------------------

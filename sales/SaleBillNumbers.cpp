@@ -29,10 +29,4 @@ QString UpperAZ(const QString& text) {
   return upper;
 }
 
-QString SqlText(const QString& value) {
-  QString escaped = value;
-  escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return escaped;
-}
-
 }  // namespace salebill

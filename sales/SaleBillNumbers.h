@@ -17,7 +17,4 @@ QString InvalidNumberMessage(const QString& text);
 // Upper-cases only the letters a–z, as the bill's lookups compare models.
 QString UpperAZ(const QString& text);
 
-// A value ready to go between single quotes in SQL text: quotes doubled.
-QString SqlText(const QString& value);
-
 }  // namespace salebill

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "SaleBillNumbers.h"
+#include "SqlValues.h"
 
 namespace salebill {
 

@@ -1,6 +1,7 @@
 #include "SaleBillSql.h"
 
 #include "SaleBillNumbers.h"
+#include "SqlValues.h"
 
 namespace salebill {
 
