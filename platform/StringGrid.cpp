@@ -124,22 +124,34 @@ void StringGrid::setDefaultColWidth(int width) {
   geometryChanged();
 }
 
-void StringGrid::autoSizeColumns() {
+void StringGrid::autoSizeColumns(bool growOnly) {
   constexpr int kMargins = 6 + 4;  // the text's inset on both sides and a little air
   constexpr int kEmptyWidth = 24;
   const QFontMetrics metrics(font());
+  QFont boldFont = font();
+  boldFont.setBold(true);
+  const QFontMetrics boldMetrics(boldFont);
+  const int footer = footerRow();
   // Many cells repeat a text (a customer, a unit, a date): each is measured once.
   QHash<QString, int> measured;
   for (int c = 0; c < colCount_; ++c) {
+    int& width = colWidths_[static_cast<size_t>(c)];
+    if (growOnly && width == 0) continue;
     int widest = 0;
-    for (const Row& r : rows_) {
-      const QString& text = r[static_cast<size_t>(c)].text;
-      if (text.isEmpty()) continue;
-      auto known = measured.constFind(text);
-      if (known == measured.constEnd()) known = measured.insert(text, metrics.horizontalAdvance(text));
+    for (int r = 0; r < rowCount(); ++r) {
+      const Cell& cell = rows_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (cell.text.isEmpty()) continue;
+      // The footer and bold cells are painted bold, and a bold text is wider.
+      if (cell.bold || r == footer) {
+        widest = std::max(widest, boldMetrics.horizontalAdvance(cell.text));
+        continue;
+      }
+      auto known = measured.constFind(cell.text);
+      if (known == measured.constEnd()) known = measured.insert(cell.text, metrics.horizontalAdvance(cell.text));
       widest = std::max(widest, known.value());
     }
-    colWidths_[static_cast<size_t>(c)] = widest > 0 ? widest + kMargins : kEmptyWidth;
+    const int fitting = widest > 0 ? widest + kMargins : kEmptyWidth;
+    width = growOnly ? std::max(width, fitting) : fitting;
   }
   geometryChanged();
 }

@@ -59,8 +59,9 @@ class StringGrid : public QAbstractScrollArea {
   int rowHeight() const { return rowHeight_; }
   void setRowHeight(int height);
   // Gives every column the width of its widest text (captions and footer
-  // included) with the cell margins; an empty column keeps a narrow width.
-  void autoSizeColumns();
+  // included) with the cell margins; an empty column gets a narrow width.
+  // With growOnly a column only widens, and hidden columns stay hidden.
+  void autoSizeColumns(bool growOnly = false);
 
   // ---- cells ----------------------------------------------------------------
   // Out-of-range reads give empty text; out-of-range writes are ignored.

@@ -60,6 +60,7 @@ TfrmSaleChart::TfrmSaleChart(const QString& title, const std::vector<ChartEntry>
   series->setLabelsFormat(QStringLiteral("@value"));
   series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   series->setLabelsPrecision(12);
+  amounts->setLabelColor(Qt::black);
 
   auto* chart = new QChart;
   chart->setTitle(title);

@@ -233,6 +233,8 @@ void Tfrmsalebillmanagement::FillList() {
     advgrid->setCell(ColMemo, row, GetFieldValue(*KrxQ2, QStringLiteral("cqsalebill"), QStringLiteral("fmemo"),
                                                  QStringLiteral(" where FInterID=") + id));
   }
+  // The widths above are the least; a longer date or name is not cut off.
+  advgrid->autoSizeColumns(true);
 }
 
 // ---- bills -----------------------------------------------------------------------------------

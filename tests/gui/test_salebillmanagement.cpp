@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -116,10 +117,14 @@ class TestSaleBillManagement : public QObject {
     QCOMPARE(Column(4), (QStringList{"O'Neil电缆厂", "华东电气", "华东电气"}));
     const QStringList captions = {"", "ID", "单号", "日期", "客户名称", "数量", "金额", "合同号", "制单人", "经手人", "业务员", "备注"};
     const int widths[] = {30, 0, 64, 70, 150, 85, 90, 60, 55, 55, 55, 150};
+    // The widths are the least; a text that needs more widens its column.
     for (int col = 0; col < captions.size(); ++col) {
       QCOMPARE(grid_->cell(col, 0), captions[col]);
-      QCOMPARE(grid_->colWidth(col), widths[col]);
+      QVERIFY(grid_->colWidth(col) >= widths[col]);
     }
+    QCOMPARE(grid_->colWidth(1), 0);
+    const QFontMetrics metrics(grid_->font());
+    QVERIFY(grid_->colWidth(3) > metrics.horizontalAdvance(velmor::FormatShortDate(QDate(2024, 3, 31))));
     QCOMPARE(grid_->cell(5, grid_->footerRow()), QStringLiteral("115.00"));
     QCOMPARE(grid_->cell(6, grid_->footerRow()), QStringLiteral("155.00"));
     QCOMPARE(grid_->effectiveAlignment(6, 1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
