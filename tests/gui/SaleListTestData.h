@@ -3,16 +3,48 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <functional>
 
+#include "SaleBillTestParameters.h"
 #include "SeededDatabase.h"
 #include "SqlValues.h"
+#include "Today.h"
+#include "uniFunction.h"
 #include "uniSaleBill.h"
+
+// A control of a window by its object name; a missing one ends the tests.
+template <typename T>
+T* ChildOf(QWidget* window, const char* name) {
+  T* child = window->findChild<T*>(QString::fromLatin1(name));
+  if (!child) qFatal("no control %s", name);
+  return child;
+}
+
+// Once per test program: a configuration folder of its own (never the
+// user's), `today` as the windows' date, and no spreadsheet program opened.
+inline void PrepareSaleListTests(const QTemporaryDir& config, const QDate& today) {
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+  SetTodaySource([today] { return today; });
+  SetSpreadsheetOpener([](const QString&) {});
+}
+
+// Before each test: the parameters under which plain bill lines are stored
+// without questions.
+inline void UseSaleListParameters() {
+  UseSaleBillTestParameters();
+  SysParas.BillPrefix = QStringLiteral("XS");
+  SysParas.SaleColumnSource = QStringLiteral("1");
+  SysParas.NameModelSpec = QStringLiteral("1");
+  SysParas.StrictColourSum = QStringLiteral("0");
+  SysParas.PromptOnSave = QStringLiteral("0");
+}
 
 // One line of a stored bill; the header fields repeat on every line.
 struct StoredLine {

@@ -17,7 +17,6 @@
 
 #include "LocaleSettings.h"
 #include "QuickDates.h"
-#include "SaleBillTestParameters.h"
 #include "SaleListTestData.h"
 #include "SaleQuerySql.h"
 #include "SeededDatabase.h"
@@ -48,16 +47,9 @@ class TestSaleBillManagement : public QObject {
   std::unique_ptr<Tfrmsalebillmanagement> window_;
   StringGrid* grid_ = nullptr;
 
-  template <typename T>
-  T* Child(QWidget* window, const char* name) const {
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
-  }
-
   void Show(SeededDatabase& db) {
     window_ = std::make_unique<Tfrmsalebillmanagement>(nullptr, &db.q1, &db.q2);
-    grid_ = Child<StringGrid>(window_.get(), "advgrid");
+    grid_ = ChildOf<StringGrid>(window_.get(), "advgrid");
     window_->resize(1100, 600);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -82,20 +74,10 @@ class TestSaleBillManagement : public QObject {
 
  private slots:
   void initTestCase() {
-    // A configuration folder of this test's own, never the user's.
     QVERIFY(config_.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
-    SetTodaySource([] { return kToday; });
-    SetSpreadsheetOpener([](const QString&) {});
+    PrepareSaleListTests(config_, kToday);
   }
-  void init() {
-    UseSaleBillTestParameters();
-    SysParas.BillPrefix = QStringLiteral("XS");
-    SysParas.SaleColumnSource = QStringLiteral("1");
-    SysParas.NameModelSpec = QStringLiteral("1");
-    SysParas.StrictColourSum = QStringLiteral("0");
-    SysParas.PromptOnSave = QStringLiteral("0");
-  }
+  void init() { UseSaleListParameters(); }
   void cleanup() {
     window_.reset();
     SetSaveFileChooser(nullptr);
@@ -106,8 +88,8 @@ class TestSaleBillManagement : public QObject {
     OPEN_SEEDED_DATABASE(db);
     StoreMarch(*db);
     Show(*db);
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 3, 1));
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpto")->date(), QDate(2024, 3, 31));
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 3, 1));
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpto")->date(), QDate(2024, 3, 31));
     // The bill dated on the last day of the period is listed.
     QCOMPARE(Column(2), (QStringList{"XS0003", "XS0002", "XS0004"}));
     QCOMPARE(Column(0), (QStringList{"1", "2", "3"}));
@@ -168,14 +150,14 @@ class TestSaleBillManagement : public QObject {
                     });
     Show(*db);
     SetTodaySource([] { return QDate(2024, 3, 17); });  // a Sunday
-    auto* menu = Child<QMenu>(window_.get(), "pm");
+    auto* menu = ChildOf<QMenu>(window_.get(), "pm");
     QStringList captions;
     for (QAction* action : menu->actions()) captions << action->text();
     QCOMPARE(captions, (QStringList{"今日", "昨天", "近两日", "近三日", "今周", "今月", "今年"}));
     menu->findChild<QAction*>(QStringLiteral("ntoweek"))->trigger();
     SetTodaySource([] { return kToday; });
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 3, 11));
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpto")->date(), QDate(2024, 3, 17));
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 3, 11));
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpto")->date(), QDate(2024, 3, 17));
     QCOMPARE(Column(4), (QStringList{"周一", "周日"}));
   }
 
@@ -183,8 +165,8 @@ class TestSaleBillManagement : public QObject {
     OPEN_SEEDED_DATABASE(db);
     StoreMarch(*db);
     Show(*db);
-    Child<QDateEdit>(window_.get(), "dtpfrom")->setDate(QDate(2024, 4, 1));
-    auto* to = Child<QDateEdit>(window_.get(), "dtpto");
+    ChildOf<QDateEdit>(window_.get(), "dtpfrom")->setDate(QDate(2024, 4, 1));
+    auto* to = ChildOf<QDateEdit>(window_.get(), "dtpto");
     to->setDate(QDate(2024, 4, 30));
     QCOMPARE(Column(2).size(), 3);  // nothing searched yet
     to->setFocus();
@@ -243,7 +225,7 @@ class TestSaleBillManagement : public QObject {
     QCOMPARE(grid_->cell(6, grid_->footerRow()), QStringLiteral("0.00"));
     // Neither deleting nor opening does anything on the empty line.
     MessageAnswers answers({QMessageBox::Yes});
-    Child<QToolButton>(window_.get(), "sbdelete")->click();
+    ChildOf<QToolButton>(window_.get(), "sbdelete")->click();
     BillWindowWatch watch([](TfrmSaleBill*) {});
     window_->advgridDblClick(1);
     QVERIFY(!watch.opened());
@@ -257,7 +239,7 @@ class TestSaleBillManagement : public QObject {
     grid_->setCurrentCell(2, 1);  // XS0003 of O'Neil电缆厂
     {
       MessageAnswers answers({QMessageBox::No});
-      Child<QToolButton>(window_.get(), "sbdelete")->click();
+      ChildOf<QToolButton>(window_.get(), "sbdelete")->click();
       QCOMPARE(answers.Texts(), QStringList{"确实要删除销售(送货)单【XS0003-O'Neil电缆厂】吗？"});
       QCOMPARE(answers.Asked().first().icon, velmor::MsgIcon::None);
       QCOMPARE(answers.Asked().first().buttons, QMessageBox::Yes | QMessageBox::No);
@@ -265,22 +247,22 @@ class TestSaleBillManagement : public QObject {
     QCOMPARE(Column(2), (QStringList{"XS0003", "XS0002", "XS0004"}));
     {
       MessageAnswers answers({QMessageBox::Yes});
-      Child<QToolButton>(window_.get(), "sbdelete")->click();
+      ChildOf<QToolButton>(window_.get(), "sbdelete")->click();
     }
     QCOMPARE(Column(2), (QStringList{"XS0002", "XS0004"}));
     QCOMPARE(db->Value(QStringLiteral("select count(*) from cqsalebill where FInterID=3")), QStringLiteral("0"));
 
     TfrmSaleReport report(nullptr, &db->q1, &db->q2);
     report.show();
-    auto* records = Child<StringGrid>(&report, "advgrid1");
-    auto* summary = Child<StringGrid>(&report, "advgrid2");
+    auto* records = ChildOf<StringGrid>(&report, "advgrid1");
+    auto* summary = ChildOf<StringGrid>(&report, "advgrid2");
     report.sClick();
     for (int row = records->firstDataRow(); row <= records->lastDataRow(); ++row)
       QVERIFY(records->cell(2, row) != QStringLiteral("XS0003"));
     QCOMPARE(records->cell(14, records->footerRow()), QStringLiteral("140.00"));
-    Child<QTabWidget>(&report, "pc")->setCurrentIndex(1);
+    ChildOf<QTabWidget>(&report, "pc")->setCurrentIndex(1);
     for (const char* radio : {"rbcs", "rbcp", "rbcscp", "rbcpcs"}) {
-      Child<QRadioButton>(&report, radio)->setChecked(true);
+      ChildOf<QRadioButton>(&report, radio)->setChecked(true);
       report.sClick();
       for (int row = summary->firstDataRow(); row <= summary->lastDataRow(); ++row)
         for (int col = 1; col < summary->colCount(); ++col)
@@ -331,7 +313,7 @@ class TestSaleBillManagement : public QObject {
           }
           bill->SaveBill();
     });
-    Child<QToolButton>(window_.get(), "sbnewbill")->click();
+    ChildOf<QToolButton>(window_.get(), "sbnewbill")->click();
     QVERIFY(watch.opened());
     QCOMPARE(shownId, QStringLiteral("0"));
     QCOMPARE(Column(4), (QStringList{"O'Neil电缆厂"}));
@@ -345,7 +327,7 @@ class TestSaleBillManagement : public QObject {
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("list"));
     SetSaveFileChooser([&](const SaveFileRequest&) { return path; });
-    Child<QToolButton>(window_.get(), "sbexcel")->click();
+    ChildOf<QToolButton>(window_.get(), "sbexcel")->click();
     QString error;
     QCOMPARE(velmor::XlsSheetNames(path + QStringLiteral(".XLS"), &error), QStringList{"送货单列表"});
     QList<QStringList> rows;
@@ -353,7 +335,7 @@ class TestSaleBillManagement : public QObject {
              qPrintable(error));
     QCOMPARE(rows.size(), 5);  // captions, three bills, the footer
     QVERIFY(rows[1].contains(QStringLiteral("O'Neil电缆厂")));
-    QVERIFY(Child<QToolButton>(window_.get(), "sbexcel")->isEnabled());
+    QVERIFY(ChildOf<QToolButton>(window_.get(), "sbexcel")->isEnabled());
     QVERIFY(grid_->isEnabled());
   }
 
@@ -362,11 +344,11 @@ class TestSaleBillManagement : public QObject {
     Show(*db);
     db->Exec(QStringLiteral("drop table cqsalebill"));
     MessageAnswers answers;
-    Child<QToolButton>(window_.get(), "sbsearch")->click();
+    ChildOf<QToolButton>(window_.get(), "sbsearch")->click();
     QCOMPARE(answers.Texts().size(), 1);
     QVERIFY2(answers.Texts().first().contains(QStringLiteral("cqsalebill"), Qt::CaseInsensitive),
              qPrintable(answers.Texts().first()));
-    QVERIFY(Child<QToolButton>(window_.get(), "sbsearch")->isEnabled());
+    QVERIFY(ChildOf<QToolButton>(window_.get(), "sbsearch")->isEnabled());
   }
 };
 

@@ -16,7 +16,6 @@
 
 #include "DropDownEdit.h"
 #include "LocaleSettings.h"
-#include "SaleBillTestParameters.h"
 #include "SaleListTestData.h"
 #include "SaleQuerySql.h"
 #include "SaleReportGrids.h"
@@ -60,17 +59,10 @@ class TestSaleReport : public QObject {
   StringGrid* records_ = nullptr;
   StringGrid* summary_ = nullptr;
 
-  template <typename T>
-  T* Child(QWidget* window, const char* name) const {
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
-  }
-
   void Show(SeededDatabase& db) {
     window_ = std::make_unique<TfrmSaleReport>(nullptr, &db.q1, &db.q2);
-    records_ = Child<StringGrid>(window_.get(), "advgrid1");
-    summary_ = Child<StringGrid>(window_.get(), "advgrid2");
+    records_ = ChildOf<StringGrid>(window_.get(), "advgrid1");
+    summary_ = ChildOf<StringGrid>(window_.get(), "advgrid2");
     window_->resize(1200, 600);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -78,9 +70,9 @@ class TestSaleReport : public QObject {
 
   // Produces the summary of the radio button on the second page.
   void Summary(const char* radio) {
-    Child<QTabWidget>(window_.get(), "pc")->setCurrentIndex(1);
-    Child<QRadioButton>(window_.get(), radio)->setChecked(true);
-    Child<QToolButton>(window_.get(), "s")->click();
+    ChildOf<QTabWidget>(window_.get(), "pc")->setCurrentIndex(1);
+    ChildOf<QRadioButton>(window_.get(), radio)->setChecked(true);
+    ChildOf<QToolButton>(window_.get(), "s")->click();
   }
 
   static QStringList Row(const StringGrid* grid, int row) {
@@ -97,16 +89,9 @@ class TestSaleReport : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(config_.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
-    SetTodaySource([] { return kToday; });
-    SetSpreadsheetOpener([](const QString&) {});
+    PrepareSaleListTests(config_, kToday);
   }
-  void init() {
-    UseSaleBillTestParameters();
-    SysParas.NameModelSpec = QStringLiteral("1");
-    SysParas.StrictColourSum = QStringLiteral("0");
-    SysParas.PromptOnSave = QStringLiteral("0");
-  }
+  void init() { UseSaleListParameters(); }
   void cleanup() {
     window_.reset();
     SetSaveFileChooser(nullptr);
@@ -152,8 +137,8 @@ class TestSaleReport : public QObject {
     OPEN_SEEDED_DATABASE(db);
     StoreTwoBills(*db);
     Show(*db);
-    QCOMPARE(Child<QLabel>(window_.get(), "lTitle")->text(), QStringLiteral("   统计报表 - 销售记录表"));
-    Child<QToolButton>(window_.get(), "s")->click();
+    QCOMPARE(ChildOf<QLabel>(window_.get(), "lTitle")->text(), QStringLiteral("   统计报表 - 销售记录表"));
+    ChildOf<QToolButton>(window_.get(), "s")->click();
     const QString d1 = velmor::FormatShortDate(QDate(2024, 3, 2));
     const QString d2 = velmor::FormatShortDate(QDate(2024, 3, 5));
     const QList<QStringList> expected = {
@@ -233,7 +218,7 @@ class TestSaleReport : public QObject {
                         {4, "XS0004", QDate(2024, 3, 7), "O'Neil电缆厂二厂", "电力电缆", "YJV", "3*4", "9", "米", "1", "9.00"},
                     });
     Show(*db);
-    Child<velmor::DropDownEdit>(window_.get(), "edcs")->setText(QStringLiteral(" O'Neil电缆厂 "));
+    ChildOf<velmor::DropDownEdit>(window_.get(), "edcs")->setText(QStringLiteral(" O'Neil电缆厂 "));
     window_->sClick();
     QCOMPARE(records_->cell(2, 1), QStringLiteral("XS0002"));
     QCOMPARE(records_->cell(5, 4), QStringLiteral("本单小计"));
@@ -243,7 +228,7 @@ class TestSaleReport : public QObject {
     QCOMPARE(summary_->rowCount(), 3);
     QCOMPARE(Row(summary_, 1), (QStringList{"1", "O'Neil电缆厂", "151.50", "223.00"}));
     // A name that matches no bill gives empty reports.
-    Child<velmor::DropDownEdit>(window_.get(), "edcs")->setText(QStringLiteral("无此客户"));
+    ChildOf<velmor::DropDownEdit>(window_.get(), "edcs")->setText(QStringLiteral("无此客户"));
     Summary("rbcscp");
     QCOMPARE(summary_->rowCount(), 3);
     QCOMPARE(Row(summary_, 1), QStringList(9, QString()));
@@ -260,7 +245,7 @@ class TestSaleReport : public QObject {
       db->Exec(QStringLiteral("insert into picuslink(FParentID,FName,FHide,FIndex) values(1,") + Quoted(name) +
                (QByteArray(name) == "停用客户" ? QStringLiteral(",1,2)") : QStringLiteral(",0,2)")));
     Show(*db);
-    QCOMPARE(Child<velmor::DropDownEdit>(window_.get(), "edcs")->items(), (QStringList{"华东电气", "O'Neil电缆厂"}));
+    QCOMPARE(ChildOf<velmor::DropDownEdit>(window_.get(), "edcs")->items(), (QStringList{"华东电气", "O'Neil电缆厂"}));
   }
 
   void customerThenProductGroupsByCustomer() {
@@ -268,7 +253,7 @@ class TestSaleReport : public QObject {
     StoreTwoBills(*db);
     Show(*db);
     Summary("rbcscp");
-    QCOMPARE(Child<QLabel>(window_.get(), "lTitle")->text(), QStringLiteral("   统计报表 - 销售汇总表"));
+    QCOMPARE(ChildOf<QLabel>(window_.get(), "lTitle")->text(), QStringLiteral("   统计报表 - 销售汇总表"));
     const QList<QStringList> expected = {
         {"", "客户名称", "客户名称", "产品名称", "型号", "规格", "数量", "单位", "金额"},
         {"1", "O'Neil电缆厂", "O'Neil电缆厂", "电力电缆", "YJV", "3*4", "1.50", "米", "3.00"},
@@ -285,7 +270,7 @@ class TestSaleReport : public QObject {
     QVERIFY(IsGrey(summary_, 4) && IsGrey(summary_, 7) && !IsGrey(summary_, 5));
     QCOMPARE(summary_->colWidth(1), 0);
     QVERIFY(!summary_->sortOnHeaderClick());
-    QVERIFY(!Child<QToolButton>(window_.get(), "sbchart")->isEnabled());
+    QVERIFY(!ChildOf<QToolButton>(window_.get(), "sbchart")->isEnabled());
   }
 
   void oneProductSoldInTwoUnitsIsOneGroup() {
@@ -366,11 +351,11 @@ class TestSaleReport : public QObject {
     OPEN_SEEDED_DATABASE(db);
     StoreTwoBills(*db);
     Show(*db);
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 3, 1));
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpend")->date(), QDate(2024, 3, 31));
-    Child<QMenu>(window_.get(), "pm")->findChild<QAction*>(QStringLiteral("ntoyear"))->trigger();
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 1, 1));
-    QCOMPARE(Child<QDateEdit>(window_.get(), "dtpend")->date(), QDate(2024, 12, 31));
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 3, 1));
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpend")->date(), QDate(2024, 3, 31));
+    ChildOf<QMenu>(window_.get(), "pm")->findChild<QAction*>(QStringLiteral("ntoyear"))->trigger();
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 1, 1));
+    QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpend")->date(), QDate(2024, 12, 31));
     QCOMPARE(records_->rowCount(), 3);
     QCOMPARE(Row(records_, 1), QStringList(22, QString()));
   }
@@ -383,14 +368,14 @@ class TestSaleReport : public QObject {
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("summary.xls"));
     SetSaveFileChooser([&](const SaveFileRequest&) { return path; });
-    Child<QToolButton>(window_.get(), "sbexcel")->click();
+    ChildOf<QToolButton>(window_.get(), "sbexcel")->click();
     QString error;
     QCOMPARE(velmor::XlsSheetNames(path, &error), QStringList{"   统计报表 - 销售汇总表"});
     QList<QStringList> rows;
     QVERIFY2(velmor::XlsLoadSheet(path, QStringLiteral("   统计报表 - 销售汇总表"), &rows, &error), qPrintable(error));
     QCOMPARE(rows.size(), 4);
     QVERIFY(rows[3].contains(QStringLiteral("合计")));
-    QVERIFY(Child<QToolButton>(window_.get(), "sbexcel")->isEnabled());
+    QVERIFY(ChildOf<QToolButton>(window_.get(), "sbexcel")->isEnabled());
   }
 
   void theChartShowsTheTenLargestCustomersAndSavesAsPng() {
@@ -430,8 +415,8 @@ class TestSaleReport : public QObject {
       }
     });
     watch->start(20);
-    QVERIFY(Child<QToolButton>(window_.get(), "sbchart")->isEnabled());
-    Child<QToolButton>(window_.get(), "sbchart")->click();
+    QVERIFY(ChildOf<QToolButton>(window_.get(), "sbchart")->isEnabled());
+    ChildOf<QToolButton>(window_.get(), "sbchart")->click();
     QCOMPARE(title, QStringLiteral("销售额前十名客户（2024-03-01 至 2024-03-31）"));
     QVERIFY2(proposed.endsWith(QStringLiteral("销售额前十名客户（2024-03-01 至 2024-03-31）.png")), qPrintable(proposed));
     const QImage picture(path + QStringLiteral(".png"));
