@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,9 +86,10 @@ void Tfrmsalebillmanagement::BuildTitleBar() {
   pm = MakeQuickDateMenu(this, [this](QuickDate item) { QuickDateClick(item); });
   connect(spkuaijie, &QToolButton::clicked, this, &Tfrmsalebillmanagement::spkuaijieClick);
   connect(sbsearch, &QToolButton::clicked, this, &Tfrmsalebillmanagement::sbsearchClick);
-  // Enter in the "to" picker searches; the picker's text lives in its line edit.
-  dtpto->installEventFilter(this);
-  if (auto* edit = dtpto->findChild<QLineEdit*>()) edit->installEventFilter(this);
+  // Enter in the "to" picker searches: the picker reports it as its line
+  // edit's returnPressed, once per key.
+  if (auto* edit = dtpto->findChild<QLineEdit*>())
+    connect(edit, &QLineEdit::returnPressed, this, &Tfrmsalebillmanagement::sbsearchClick);
 }
 
 void Tfrmsalebillmanagement::BuildListBar() {
@@ -159,14 +159,6 @@ void Tfrmsalebillmanagement::QuickDateClick(QuickDate item) {
   dtpfrom->setDate(period.from);
   dtpto->setDate(period.to);
   sbsearchClick();
-}
-
-bool Tfrmsalebillmanagement::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) sbsearchClick();
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 // ---- the list --------------------------------------------------------------------------------

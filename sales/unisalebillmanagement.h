@@ -56,7 +56,6 @@ class Tfrmsalebillmanagement : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildTitleBar();

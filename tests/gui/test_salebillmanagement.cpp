@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -170,7 +171,13 @@ class TestSaleBillManagement : public QObject {
     to->setDate(QDate(2024, 4, 30));
     QCOMPARE(Column(2).size(), 3);  // nothing searched yet
     to->setFocus();
-    QTest::keyClick(to->findChild<QLineEdit*>(), Qt::Key_Return);
+    QSignalSpy enters(to->findChild<QLineEdit*>(), &QLineEdit::returnPressed);
+    QTest::keyClick(to, Qt::Key_Return);
+    QCOMPARE(enters.count(), 1);  // one search
+    QCOMPARE(Column(2), (QStringList{"XS0005"}));
+    // Enter in the "from" picker does not search.
+    ChildOf<QDateEdit>(window_.get(), "dtpfrom")->setDate(QDate(2024, 3, 1));
+    QTest::keyClick(ChildOf<QDateEdit>(window_.get(), "dtpfrom"), Qt::Key_Return);
     QCOMPARE(Column(2), (QStringList{"XS0005"}));
   }
 
