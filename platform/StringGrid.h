@@ -316,5 +316,9 @@ class StringGrid : public QAbstractScrollArea {
 // Formats a number with a pattern "0" or "0." followed by one "0" per
 // decimal: rounded to that many decimals, never grouped.
 QString FormatNumberPattern(double value, const QString& pattern);
+// The number such a text shows: the value rounded as FormatNumberPattern does.
+double RoundToPattern(double value, const QString& pattern);
+// The decimals of a pattern: 0 for "0", 2 for "0.00".
+int PatternDecimals(const QString& pattern);
 
 }  // namespace velmor

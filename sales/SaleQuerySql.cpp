@@ -55,6 +55,11 @@ QString BillSearchSql(const QDate& from, const QDate& to) {
          QStringLiteral("\r") + QStringLiteral(" order by fdate asc ");
 }
 
+QString BillRemarksSql(const QDate& from, const QDate& to) {
+  return QStringLiteral(" select FInterID,fmemo from cqsalebill ") + QString::fromLatin1(kPeriodStart) +
+         PeriodRest(from, to) + QStringLiteral(" and FEntryID=1 ");
+}
+
 QString SaleReportSql(SaleReportKind kind, const QDate& from, const QDate& to, const QString& customer) {
   const ReportText text = ReportTextOf(kind);
   const QString name = customer.trimmed();

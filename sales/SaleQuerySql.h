@@ -10,6 +10,10 @@
 // date order.
 QString BillSearchSql(const QDate& from, const QDate& to);
 
+// The remark of every bill of the period, read from each bill's first line
+// (all lines of a bill carry the same remark).
+QString BillRemarksSql(const QDate& from, const QDate& to);
+
 enum class SaleReportKind {
   Records,          // 销售记录表: every line, by bill and line number
   Customers,        // 按客户

@@ -115,35 +115,62 @@ const ReportLayout kProductCustomer = {
     {2, 3, 4},
 };
 
-int Decimals(const QString& pattern) {
-  const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-  return point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
-}
-
 QString MoneyPattern() { return SysParas.MoneyFormat.isEmpty() ? QStringLiteral("0.00") : SysParas.MoneyFormat; }
 
-// A quantity or amount cell as the subtotals read it: trimmed, thousands
-// separators dropped; empty or unreadable text counts nothing.
-double CellValue(const QString& text) {
-  QString plain = text.trimmed();
-  plain.remove(QLatin1Char(','));
-  return plain.toDouble();
-}
-
-// Writes the result rows of a statement into cells, one field per column,
-// each by its kind.
-class RowWriter {
+// Pours the rows of an open report statement into the grid, one line per
+// row. In a grouped report a new group first leaves one row for the
+// subtotal of the group before it, and a group's descriptive values go on
+// its first line only. The sums are those of the numbers as the cells show
+// them (rounded to their decimals), so subtotals and footer add up what the
+// user reads.
+class ReportFiller {
  public:
-  RowWriter(const ReportLayout& layout, krx::TKrxQuery& query)
-      : layout_(layout),
+  ReportFiller(StringGrid* grid, const ReportLayout& layout, krx::TKrxQuery& query)
+      : grid_(grid),
+        layout_(layout),
+        query_(query),
         qtyPattern_(SysParas.QtyDecimals),
         pricePattern_(SysParas.PriceDecimals),
         moneyPattern_(MoneyPattern()),
-        dateFormat_(velmor::GetShortDateFormat()) {
-    for (const ReportColumn& column : layout.columns)
-      fields_.push_back(column.field ? &query.FieldByName(column.field) : nullptr);
+        dateFormat_(velmor::GetShortDateFormat()),
+        columns_(layout.columns.size()),
+        blanked_(layout.columns.size() + 1, false) {
+    for (size_t i = 0; i < columns_.size(); ++i)
+      if (layout.columns[i].field) columns_[i].field = &query.FieldByName(layout.columns[i].field);
     for (const char* name : layout.keyFields) keyFields_.push_back(&query.FieldByName(name));
+    for (int col : layout.blankedCols) blanked_[static_cast<size_t>(col)] = true;
   }
+
+  void Fill() {
+    const int first = grid_->firstDataRow();
+    int row = first;
+    bool any = false;
+    QString lastKey;
+    for (; !query_.Eof(); query_.Next()) {
+      const QString key = layout_.grouped() ? Key() : QString();
+      const bool newGroup = !any || key != lastKey;
+      if (any) {
+        if (layout_.grouped() && newGroup) WriteSubtotal(++row);
+        ++row;
+      }
+      EnsureRow(row);
+      grid_->setCell(0, row, QString::number(row - first + 1));  // numbers skip the subtotal rows
+      WriteLine(row, key, newGroup);
+      lastKey = key;
+      any = true;
+    }
+    if (any && layout_.grouped()) WriteSubtotal(++row);
+    // The rows grown ahead and not used go; one empty line stays for no rows.
+    grid_->setRowCount(row + 2);
+    WriteFooter();
+  }
+
+ private:
+  struct Column {
+    const krx::TKrxField* field = nullptr;
+    std::string lastRaw;  // a text repeated from the row before is converted once
+    QString lastText;
+  };
 
   QString Key() const {
     QString key;
@@ -154,26 +181,72 @@ class RowWriter {
     return key;
   }
 
-  void Write(StringGrid* grid, int row, const QString& key) {
-    for (size_t i = 0; i < fields_.size(); ++i) {
+  // Rows are added in steps, so a long report does not grow row by row.
+  void EnsureRow(int row) {
+    if (row <= grid_->lastDataRow()) return;
+    grid_->setRowCount(std::max(row + 2, grid_->rowCount() + grid_->rowCount() / 2));
+  }
+
+  void WriteLine(int row, const QString& key, bool firstOfGroup) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
       const int col = static_cast<int>(i) + 1;
-      const krx::TKrxField* field = fields_[i];
+      if (!firstOfGroup && blanked_[static_cast<size_t>(col)]) continue;
       switch (layout_.columns[i].kind) {
-        case CellKind::Key: grid->setCell(col, row, key); break;
-        case CellKind::Text: grid->setCell(col, row, QString::fromStdString(field->AsString())); break;
-        case CellKind::Date: grid->setCell(col, row, DateText(*field)); break;
-        case CellKind::Qty: grid->setCell(col, row, velmor::FormatNumberPattern(field->AsFloat(), qtyPattern_)); break;
-        case CellKind::Price:
-          grid->setCell(col, row, velmor::FormatNumberPattern(field->AsFloat(), pricePattern_));
-          break;
-        case CellKind::Amount:
-          grid->setCell(col, row, velmor::FormatNumberPattern(field->AsFloat(), moneyPattern_));
-          break;
+        case CellKind::Key: grid_->setCell(col, row, key); break;
+        case CellKind::Text: grid_->setCell(col, row, Text(columns_[i])); break;
+        case CellKind::Date: grid_->setCell(col, row, DateText(*columns_[i].field)); break;
+        case CellKind::Qty: WriteNumber(col, row, *columns_[i].field, qtyPattern_); break;
+        case CellKind::Price: WriteNumber(col, row, *columns_[i].field, pricePattern_); break;
+        case CellKind::Amount: WriteNumber(col, row, *columns_[i].field, moneyPattern_); break;
       }
     }
   }
 
- private:
+  void WriteNumber(int col, int row, const krx::TKrxField& field, const QString& pattern) {
+    const double shown = velmor::RoundToPattern(field.AsFloat(), pattern);
+    grid_->setCell(col, row, velmor::FormatNumberPattern(shown, pattern));
+    if (col == layout_.qtyCol) groupQty_ += shown;
+    if (col == layout_.amountCol) groupAmount_ += shown;
+  }
+
+  // The row left after a group: grey, captioned, with the group's quantity
+  // and amount where they are not 0 (the amount with the price decimals).
+  void WriteSubtotal(int row) {
+    EnsureRow(row);
+    for (int col = 1; col < grid_->colCount(); ++col) grid_->setCellColor(col, row, SubtotalRowColour);
+    grid_->setCell(layout_.captionCol, row, QString::fromUtf8(layout_.subtotalCaption));
+    grid_->setCellAlignment(layout_.captionCol, row, Qt::AlignCenter);
+    if (groupQty_ != 0) grid_->setCell(layout_.qtyCol, row, velmor::FormatNumberPattern(groupQty_, qtyPattern_));
+    if (groupAmount_ != 0)
+      grid_->setCell(layout_.amountCol, row, velmor::FormatNumberPattern(groupAmount_, pricePattern_));
+    CloseGroup();
+  }
+
+  void CloseGroup() {
+    totalQty_ += groupQty_;
+    totalAmount_ += groupAmount_;
+    groupQty_ = 0;
+    groupAmount_ = 0;
+  }
+
+  void WriteFooter() {
+    CloseGroup();  // the flat summaries have no groups
+    const int footer = grid_->footerRow();
+    const QString pattern = FooterPattern();
+    grid_->setCell(layout_.captionCol, footer, QString::fromUtf8(layout_.footerCaption));
+    grid_->setCell(layout_.qtyCol, footer, velmor::FormatNumberPattern(totalQty_, pattern));
+    grid_->setCell(layout_.amountCol, footer, velmor::FormatNumberPattern(totalAmount_, pattern));
+  }
+
+  static const QString& Text(Column& column) {
+    std::string raw = column.field->AsString();
+    if (raw != column.lastRaw || column.lastText.isNull()) {
+      column.lastText = QString::fromStdString(raw);
+      column.lastRaw = std::move(raw);
+    }
+    return column.lastText;
+  }
+
   // Lines of one bill share their date: the text is made once per day.
   QString DateText(const krx::TKrxField& field) {
     if (field.IsNull()) return QString();
@@ -185,74 +258,23 @@ class RowWriter {
     return lastDateText_;
   }
 
+  StringGrid* grid_;
   const ReportLayout& layout_;
-  std::vector<const krx::TKrxField*> fields_;
+  krx::TKrxQuery& query_;
+  const QString qtyPattern_;
+  const QString pricePattern_;
+  const QString moneyPattern_;
+  const QString dateFormat_;
+  std::vector<Column> columns_;
   std::vector<const krx::TKrxField*> keyFields_;
-  QString qtyPattern_;
-  QString pricePattern_;
-  QString moneyPattern_;
-  QString dateFormat_;
+  std::vector<bool> blanked_;  // by grid column
+  double groupQty_ = 0;
+  double groupAmount_ = 0;
+  double totalQty_ = 0;
+  double totalAmount_ = 0;
   double lastDay_ = 0;
   QString lastDateText_;
 };
-
-// Grows the grid so that `row` is a data row.
-void EnsureDataRow(StringGrid* grid, int row) {
-  if (grid->lastDataRow() < row) grid->setRowCount(grid->rowCount() + (row - grid->lastDataRow()));
-}
-
-// The footer: the caption and the sums of the quantity and amount columns
-// over the lines (subtotal rows are not lines).
-void WriteFooter(StringGrid* grid, const ReportLayout& layout) {
-  double qty = 0;
-  double amount = 0;
-  for (int row = grid->firstDataRow(); row <= grid->lastDataRow(); ++row) {
-    if (layout.grouped() && grid->cell(kKeyCol, row).isEmpty()) continue;
-    qty += CellValue(grid->cell(layout.qtyCol, row));
-    amount += CellValue(grid->cell(layout.amountCol, row));
-  }
-  const int footer = grid->footerRow();
-  const QString pattern = FooterPattern();
-  grid->setCell(layout.captionCol, footer, QString::fromUtf8(layout.footerCaption));
-  grid->setCell(layout.qtyCol, footer, velmor::FormatNumberPattern(qty, pattern));
-  grid->setCell(layout.amountCol, footer, velmor::FormatNumberPattern(amount, pattern));
-}
-
-// The empty row after each group becomes its subtotal: grey, captioned,
-// with the group's quantity and amount where they are not 0.
-void WriteSubtotals(StringGrid* grid, const ReportLayout& layout) {
-  const QString caption = QString::fromUtf8(layout.subtotalCaption);
-  double qty = 0;
-  double amount = 0;
-  for (int row = grid->firstDataRow(); row <= grid->lastDataRow(); ++row) {
-    const bool subtotal = row > grid->firstDataRow() && grid->cell(kKeyCol, row).isEmpty() &&
-                          !grid->cell(kKeyCol, row - 1).isEmpty();
-    if (!subtotal) {
-      qty += CellValue(grid->cell(layout.qtyCol, row));
-      amount += CellValue(grid->cell(layout.amountCol, row));
-      continue;
-    }
-    for (int col = 1; col < grid->colCount(); ++col) grid->setCellColor(col, row, SubtotalRowColour);
-    grid->setCell(layout.captionCol, row, caption);
-    grid->setCellAlignment(layout.captionCol, row, Qt::AlignCenter);
-    if (qty != 0) grid->setCell(layout.qtyCol, row, velmor::FormatNumberPattern(qty, SysParas.QtyDecimals));
-    // The group's amount is written with the price decimals.
-    if (amount != 0) grid->setCell(layout.amountCol, row, velmor::FormatNumberPattern(amount, SysParas.PriceDecimals));
-    qty = 0;
-    amount = 0;
-  }
-}
-
-// Each group's descriptive values stay on its first line only.
-void BlankRepeatedValues(StringGrid* grid, const ReportLayout& layout) {
-  QString above = grid->cell(kKeyCol, grid->firstDataRow());
-  for (int row = grid->firstDataRow() + 1; row <= grid->lastDataRow(); ++row) {
-    const QString key = grid->cell(kKeyCol, row);
-    if (key == above)
-      for (int col : layout.blankedCols) grid->setCell(col, row, QString());
-    above = key;
-  }
-}
 
 }  // namespace
 
@@ -274,13 +296,13 @@ const ReportLayout& LayoutOf(SaleReportKind kind) {
 }
 
 QString AtLeastTwoDecimals(const QString& pattern) {
-  return QStringLiteral("0.") + QString(std::max(2, Decimals(pattern)), QLatin1Char('0'));
+  return QStringLiteral("0.") + QString(std::max(2, velmor::PatternDecimals(pattern)), QLatin1Char('0'));
 }
 
 QString FooterPattern() {
   const QString& qty = SysParas.QtyDecimals;
   const QString& price = SysParas.PriceDecimals;
-  return AtLeastTwoDecimals(Decimals(qty) >= Decimals(price) ? qty : price);
+  return AtLeastTwoDecimals(velmor::PatternDecimals(qty) >= velmor::PatternDecimals(price) ? qty : price);
 }
 
 void InitReportGrid(StringGrid* grid, SaleReportKind kind) {
@@ -317,30 +339,7 @@ void RunReport(StringGrid* grid, SaleReportKind kind, krx::TKrxQuery& query, con
     }
   } closer{query, grid};
   grid->beginUpdate();
-
-  RowWriter writer(layout, query);
-  const int first = grid->firstDataRow();
-  int row = first;
-  bool any = false;
-  for (; !query.Eof(); query.Next()) {
-    const QString key = layout.grouped() ? writer.Key() : QString();
-    if (any) {
-      // A new group leaves the row between as the last group's subtotal.
-      if (layout.grouped() && key != grid->cell(kKeyCol, row)) ++row;
-      ++row;
-    }
-    EnsureDataRow(grid, row);
-    grid->setCell(0, row, QString::number(row - first + 1));
-    writer.Write(grid, row, key);
-    any = true;
-  }
-  if (any && layout.grouped()) EnsureDataRow(grid, row + 1);
-
-  WriteFooter(grid, layout);
-  if (layout.grouped()) {
-    WriteSubtotals(grid, layout);
-    BlankRepeatedValues(grid, layout);
-  }
+  ReportFiller(grid, layout, query).Fill();
   grid->autoSizeColumns();
   if (layout.grouped()) grid->setColWidth(kKeyCol, 0);
 }

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -206,6 +207,7 @@ void Tfrmsalebillmanagement::FillList() {
   const QString dateFormat = velmor::GetShortDateFormat();
   const QString moneyPattern = SysParas.MoneyFormat.isEmpty() ? QStringLiteral("0.00") : SysParas.MoneyFormat;
 
+  const QHash<QString, QString> remarks = ReadRemarks();
   int row = advgrid->firstDataRow();
   for (int n = 1; !KrxQ1->Eof(); KrxQ1->Next(), ++n, ++row) {
     if (n > 1) advgrid->addRow();
@@ -221,12 +223,34 @@ void Tfrmsalebillmanagement::FillList() {
     advgrid->setCell(ColZhidan, row, Text(zhidan));
     advgrid->setCell(ColJingshou, row, Text(jingshou));
     advgrid->setCell(ColYewuyuan, row, Text(yewuyuan));
-    // The bill's remark is the same on all its lines; the bill's first row has it.
-    advgrid->setCell(ColMemo, row, GetFieldValue(*KrxQ2, QStringLiteral("cqsalebill"), QStringLiteral("fmemo"),
-                                                 QStringLiteral(" where FInterID=") + id));
+    // A bill whose lines do not start at 1 (written by other means) is asked
+    // for its remark on its own.
+    const auto remark = remarks.constFind(id);
+    advgrid->setCell(ColMemo, row,
+                     remark != remarks.constEnd()
+                         ? remark.value()
+                         : GetFieldValue(*KrxQ2, QStringLiteral("cqsalebill"), QStringLiteral("fmemo"),
+                                         QStringLiteral(" where FInterID=") + id));
   }
   // The widths above are the least; a longer date or name is not cut off.
   advgrid->autoSizeColumns(true);
+}
+
+QHash<QString, QString> Tfrmsalebillmanagement::ReadRemarks() {
+  // One statement for all bills: a lookup per bill costs more than the
+  // whole list once the period holds a few hundred bills.
+  QHash<QString, QString> remarks;
+  KrxQ2->Close();
+  KrxQ2->SetSQLText(BillRemarksSql(dtpfrom->date(), dtpto->date()).toStdString());
+  KrxQ2->Open();
+  struct Closer {
+    krx::TKrxQuery* query;
+    ~Closer() { query->Close(); }
+  } closer{KrxQ2};
+  const krx::TKrxField& interId = KrxQ2->FieldByName("FInterID");
+  const krx::TKrxField& memo = KrxQ2->FieldByName("fmemo");
+  for (; !KrxQ2->Eof(); KrxQ2->Next()) remarks.insert(Text(interId), Text(memo));
+  return remarks;
 }
 
 // ---- bills -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // written to a spreadsheet.
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include "QuickDates.h"
@@ -62,6 +63,8 @@ class Tfrmsalebillmanagement : public QWidget {
   void BuildListBar();
   void BuildGrid();
   void FillList();
+  // The remarks of the period's bills by FInterID.
+  QHash<QString, QString> ReadRemarks();
   // Opens the bill in a modal sale bill window; the list follows afterwards.
   void OpenBill(const QString& billInterID);
 

@@ -28,12 +28,10 @@
 #include "BenchData.h"
 #include "KrxBenchDatabase.h"
 #include "KrxDatabase.h"
-#include "KrxField.h"
 #include "KrxQuery.h"
 #include "SaleQuerySql.h"
 #include "StringGrid.h"
 #include "Today.h"
-#include "uniFunction.h"
 #include "uniSaleReport.h"
 #include "uniType.h"
 #include "unisalebillmanagement.h"
@@ -85,18 +83,6 @@ int64_t WalkStatement(krx::TKrxQuery& query, const QString& sql) {
     for (int i = 0; i < fields; ++i) (void)query.Fields(i).AsString();
   query.Close();
   return rows;
-}
-
-// The bill search's remarks: one lookup per bill of the list.
-void LookUpRemarks(krx::TKrxQuery& list, krx::TKrxQuery& lookup, const QString& sql) {
-  list.Close();
-  list.SetSQLText(sql.toStdString());
-  list.Open();
-  krx::TKrxField& id = list.FieldByName("FInterID");
-  for (; !list.Eof(); list.Next())
-    (void)GetFieldValue(lookup, QStringLiteral("cqsalebill"), QStringLiteral("fmemo"),
-                        QStringLiteral(" where FInterID=") + QString::fromStdString(id.AsString()));
-  list.Close();
 }
 
 std::string Read(const std::string& path) {
@@ -174,13 +160,14 @@ int main(int argc, char** argv) {
     const QString sql = BillSearchSql(period.from, period.to);
     int64_t rows = 0;
     const Times walk = Measure(repeats, [&] { rows = WalkStatement(engine, sql); });
-    const Times remarks = Measure(repeats, [&] { LookUpRemarks(engine, q2, sql); });
+    const QString remarksSql = BillRemarksSql(period.from, period.to);
+    const Times remarks = Measure(repeats, [&] { WalkStatement(engine, remarksSql); });
     const Times window = Measure(repeats, [&] {
       search.QuickDateClick(period.item);
       QCoreApplication::processEvents();
     });
     PrintRow(std::string("bill search, ") + period.name, rows, {walk.cpu + remarks.cpu, 0}, window);
-    std::printf("|   of which the remarks' lookups    |         | %8.3f |          |          |          |\n",
+    std::printf("|   of which the remarks' statement  |         | %8.3f |          |          |          |\n",
                 remarks.cpu);
   }
 

@@ -188,7 +188,14 @@ class TestSaleBillManagement : public QObject {
                         {7, "XS0007", QDate(2024, 3, 5), "华东电气", "控制电缆", "KVV", "7*1.5", "2", "米", "4.5", "9.00", "月底结清"},
                         {7, "XS0007", QDate(2024, 3, 5), "华东电气", "铜芯线", "BV", "2.5", "3.25", "卷", "10", "32.50", "月底结清"},
                     });
+    // A bill written by other means, whose lines do not start at 1.
+    db->Exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,fbillno,FDate,fcs,fmemo,fxinghao,fqty,famount) "
+                            "values(8,5,'XS0008','2024-03-06','华东电气','补录','YJV',1,1)"));
     Show(*db);
+    QCOMPARE(Column(2), (QStringList{"XS0007", "XS0008"}));
+    QCOMPARE(Column(11), (QStringList{"月底结清", "补录"}));
+    db->Exec(QStringLiteral("delete from cqsalebill where FInterID=8"));
+    window_->sbsearchClick();
     QCOMPARE(Column(2), (QStringList{"XS0007"}));
     QCOMPARE(Column(5), (QStringList{"6.75"}));
     QCOMPARE(Column(6), (QStringList{"44.50"}));

@@ -107,6 +107,7 @@ class TestSaleReport : public QObject {
              "sum(FAmount) as famount \r from cqsalebill \r " + period +
                  "\r group by        \r FInterID,fbillno,FDate,fcs,fcontractno,fzhidan,fjingshou,fyewuyuan \r "
                  "order by fdate asc ");
+    QCOMPARE(BillRemarksSql(from, to), " select FInterID,fmemo from cqsalebill " + period + " and FEntryID=1 ");
     struct Case {
       SaleReportKind kind;
       const char* customer;
