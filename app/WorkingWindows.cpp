@@ -7,6 +7,8 @@
 #include "uniLogin.h"
 #include "uniProduct.h"
 #include "uniSaleBill.h"
+#include "uniSaleReport.h"
+#include "unisalebillmanagement.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -104,7 +106,9 @@ QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
       break;
     case WindowKind::Product: window = new TfrmProduct(frmData->KrxQ1, frmData->KrxQ2, parent); break;
     case WindowKind::SaleBillManagement:
-    case WindowKind::SaleReport:
+      window = new Tfrmsalebillmanagement(parent, &frmData->KrxQ1, &frmData->KrxQ2);
+      break;
+    case WindowKind::SaleReport: window = new TfrmSaleReport(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
     case WindowKind::Customer:
     case WindowKind::Linker: window = new TPendingWorkingWindow(WindowCaption(kind), parent); break;
   }

@@ -56,12 +56,12 @@ std::function<void(const QString&)>& SpreadsheetOpener() {
   return opener;
 }
 
-QString AskForFile(const SaveFileRequest& request) {
+}  // namespace
+
+QString AskSaveFileName(const SaveFileRequest& request) {
   if (FileChooser()) return FileChooser()(request);
   return QFileDialog::getSaveFileName(request.owner, request.title, request.directory, request.filter);
 }
-
-}  // namespace
 
 QStringList SplitByCommas(const QString& text) {
   QStringList items;
@@ -76,12 +76,6 @@ QStringList SplitByCommas(const QString& text) {
     from = comma + 1;
   }
   return items;
-}
-
-QString SqlText(const QString& value) {
-  QString escaped = value;
-  escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return escaped;
 }
 
 QString SqlValueList(const QStringList& values) {
@@ -205,7 +199,7 @@ bool SaveGridToExcel(const velmor::StringGrid* grid, const TSAVEGRID& request, Q
     ask.title = QStringLiteral("保存");
     ask.directory = QDir(SysParas.AppDir).filePath(CleanFileName(request.SheetName));
     ask.filter = QStringLiteral("Excel文件（*.XLS） (*.XLS *.xls)");
-    fileName = AskForFile(ask).trimmed();
+    fileName = AskSaveFileName(ask).trimmed();
     if (fileName.isEmpty()) return false;
     chosen = true;
   }

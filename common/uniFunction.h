@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "SqlValues.h"
 #include "uniType.h"
 
 class QTreeWidget;
@@ -26,10 +27,6 @@ class EConvertError : public std::runtime_error {
 // The items of a comma-separated text: "a,,b" gives a, "", b; a trailing
 // comma adds no empty item; an empty text gives no item.
 QStringList SplitByCommas(const QString& text);
-
-// A value ready to go between single quotes in SQL text: quotes doubled, so
-// O'Neil and 3'芯 are stored and found as typed.
-QString SqlText(const QString& value);
 
 // Values as the windows' INSERT statements list them: each between single
 // quotes (escaped), separated by a comma and a carriage return.
@@ -86,6 +83,9 @@ struct SaveFileRequest {
   QString filter;
 };
 using SaveFileChooser = std::function<QString(const SaveFileRequest&)>;
+// Asks for the file to write through the save dialog (or what replaced it);
+// empty when the user cancelled.
+QString AskSaveFileName(const SaveFileRequest& request);
 // Replaces the save dialog (nullptr restores it). An empty answer cancels.
 void SetSaveFileChooser(SaveFileChooser chooser);
 // Replaces opening the written file with its program (nullptr restores it).
@@ -121,6 +121,8 @@ QString GetNextNumber(krx::TKrxQuery& query, const QString& table, const QString
 int CountRecords(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
 // The first row's value as text, empty when there is no row.
 QString GetFieldValue(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
+// The values of `field` over every row of the statement, as texts.
+QStringList ReadFieldList(krx::TKrxQuery& query, const QString& sql, const QString& field);
 
 // Runs `work` as one transaction of the query's database (START TRANSACTION
 // and COMMIT as SQL text on the query): what it reads and writes stands or

@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -29,17 +30,47 @@ bool ReadNumber(const QString& text, double& value) {
   return ok && std::isfinite(value);
 }
 
+// The width of a text as the sum of its characters' advances, each
+// character measured once: a long list is sized without shaping every cell.
+// Chinese characters and digits do not kern, so the sum is their width; a
+// Latin text may come out a pixel or two wider than drawn.
+class TextWidths {
+ public:
+  explicit TextWidths(const QFont& font) : metrics_(font), advances_(0x10000, -1) {}
+
+  int Of(const QString& text) {
+    int width = 0;
+    for (QChar c : text) {
+      if (c.isSurrogate()) return metrics_.horizontalAdvance(text);
+      int16_t& advance = advances_[c.unicode()];
+      if (advance < 0) advance = static_cast<int16_t>(metrics_.horizontalAdvance(c));
+      width += advance;
+    }
+    return width;
+  }
+
+ private:
+  QFontMetrics metrics_;
+  std::vector<int16_t> advances_;  // by UTF-16 code unit, -1 not measured yet
+};
+
 }  // namespace
 
-QString FormatNumberPattern(double value, const QString& pattern) {
-  const int point = pattern.indexOf(QLatin1Char('.'));
-  const int decimals = point < 0 ? 0 : static_cast<int>(pattern.size()) - point - 1;
+int PatternDecimals(const QString& pattern) {
+  const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+  return point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
+}
+
+double RoundToPattern(double value, const QString& pattern) {
   // Halves round away from zero, as on paper; printf would round them to even.
-  const double scale = std::pow(10.0, decimals);
+  const double scale = std::pow(10.0, PatternDecimals(pattern));
   double rounded = value;
   if (std::isfinite(value) && std::fabs(value * scale) < 1e15) rounded = std::round(value * scale) / scale;
-  if (rounded == 0) rounded = 0;  // no "-0.00"
-  return QString::number(rounded, 'f', decimals);
+  return rounded == 0 ? 0 : rounded;  // no "-0.00"
+}
+
+QString FormatNumberPattern(double value, const QString& pattern) {
+  return QString::number(RoundToPattern(value, pattern), 'f', PatternDecimals(pattern));
 }
 
 StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -119,6 +150,30 @@ void StringGrid::setColWidth(int col, int width) {
 void StringGrid::setDefaultColWidth(int width) {
   defaultColWidth_ = std::max(0, width);
   std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+  geometryChanged();
+}
+
+void StringGrid::autoSizeColumns(bool growOnly) {
+  constexpr int kMargins = 6 + 4;  // the text's inset on both sides and a little air
+  constexpr int kEmptyWidth = 24;
+  QFont boldFont = font();
+  boldFont.setBold(true);
+  TextWidths plain(font());
+  TextWidths bold(boldFont);
+  const int footer = footerRow();
+  for (int c = 0; c < colCount_; ++c) {
+    int& width = colWidths_[static_cast<size_t>(c)];
+    if (growOnly && width == 0) continue;
+    int widest = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+      const Cell& cell = rows_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (cell.text.isEmpty()) continue;
+      // The footer and bold cells are painted bold, and a bold text is wider.
+      widest = std::max(widest, (cell.bold || r == footer ? bold : plain).Of(cell.text));
+    }
+    const int fitting = widest > 0 ? widest + kMargins : kEmptyWidth;
+    width = growOnly ? std::max(width, fitting) : fitting;
+  }
   geometryChanged();
 }
 
@@ -512,6 +567,12 @@ void StringGrid::setHighlightText(const QString& text) {
 }
 
 // ---- sorting -----------------------------------------------------------------------------------
+
+void StringGrid::resetSort() {
+  sortCol_ = -1;
+  sortOrder_ = Qt::AscendingOrder;
+  changed();
+}
 
 void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
   if (col < 0 || col >= colCount_) return;

@@ -58,6 +58,10 @@ class StringGrid : public QAbstractScrollArea {
   void setDefaultColWidth(int width);
   int rowHeight() const { return rowHeight_; }
   void setRowHeight(int height);
+  // Gives every column the width of its widest text (captions and footer
+  // included) with the cell margins; an empty column gets a narrow width.
+  // With growOnly a column only widens, and hidden columns stay hidden.
+  void autoSizeColumns(bool growOnly = false);
 
   // ---- cells ----------------------------------------------------------------
   // Out-of-range reads give empty text; out-of-range writes are ignored.
@@ -162,12 +166,8 @@ class StringGrid : public QAbstractScrollArea {
   bool sortOnHeaderClick() const { return sortOnClick_; }
   void sortByColumn(int col, Qt::SortOrder order);
   int sortColumn() const { return sortCol_; }  // -1 when not sorted
-  // Forgets the sort column, so no caption shows the indicator; the rows
-  // stay where they are.
-  void clearSort() {
-    sortCol_ = -1;
-    changed();
-  }
+  // Forgets the order (and its indicator) when the grid is filled anew.
+  void resetSort();
   Qt::SortOrder sortOrder() const { return sortOrder_; }
 
   // ---- editing -------------------------------------------------------------------------
@@ -316,5 +316,9 @@ class StringGrid : public QAbstractScrollArea {
 // Formats a number with a pattern "0" or "0." followed by one "0" per
 // decimal: rounded to that many decimals, never grouped.
 QString FormatNumberPattern(double value, const QString& pattern);
+// The number such a text shows: the value rounded as FormatNumberPattern does.
+double RoundToPattern(double value, const QString& pattern);
+// The decimals of a pattern: 0 for "0", 2 for "0.00".
+int PatternDecimals(const QString& pattern);
 
 }  // namespace velmor

@@ -20,6 +20,7 @@
 #include "SaleBillNumbers.h"
 #include "SaleBillSave.h"
 #include "SaleBillSql.h"
+#include "SqlValues.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
 #include "uniSaleBill.h"
@@ -37,9 +38,6 @@ void Run(krx::TKrxQuery& query, const QString& sql, bool open) {
   if (open) query.Open();
   else query.ExecSQL();
 }
-
-// The day a stored date stands for (days since 1899-12-30).
-QDate StoredDate(double days) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days))); }
 
 }  // namespace
 

@@ -12,10 +12,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -25,7 +28,7 @@
 //   find PATH             the widget: class, screen rectangle, state, text
 //   cell PATH COL ROW     a grid cell: screen rectangle and text
 //   grid PATH             a grid's shape, current cell and all its texts
-//   item PATH TEXT        the screen rectangle of a list or tree item
+//   item PATH TEXT        the screen rectangle of an item of a list, tree, menu or tab bar
 //   property PATH NAME    a Qt property of the widget, as text
 //   focus                 the widget with the keyboard and the active windows
 //   windows               the visible top-level windows
@@ -133,8 +136,33 @@ QJsonObject GridRequest(const QString& path) {
   return out;
 }
 
+QJsonObject ItemAt(const QWidget* owner, const QRect& rect, const QString& text) {
+  QJsonObject out = RectJson(QRect(owner->mapToGlobal(rect.topLeft()), rect.size()));
+  out["found"] = true;
+  out["text"] = text;
+  return out;
+}
+
+// A menu's action or a tab, found by its text (an "&" shortcut mark ignored).
+QJsonObject MenuOrTabItem(QWidget* widget, const QString& path, const QString& text) {
+  auto same = [&text](QString caption) { return caption.remove(QLatin1Char('&')) == text; };
+  if (auto* menu = qobject_cast<QMenu*>(widget)) {
+    for (QAction* action : menu->actions())
+      if (same(action->text())) return ItemAt(menu, menu->actionGeometry(action), text);
+  }
+  if (auto* pages = qobject_cast<QTabWidget*>(widget)) widget = pages->tabBar();
+  if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (same(tabs->tabText(i))) return ItemAt(tabs, tabs->tabRect(i), text);
+  }
+  return NotFound(path + QStringLiteral(" item ") + text);
+}
+
 QJsonObject ItemRequest(const QString& path, const QString& text) {
-  auto* view = qobject_cast<QAbstractItemView*>(FindWidget(path));
+  QWidget* found = FindWidget(path);
+  if (qobject_cast<QMenu*>(found) || qobject_cast<QTabWidget*>(found) || qobject_cast<QTabBar*>(found))
+    return MenuOrTabItem(found, path, text);
+  auto* view = qobject_cast<QAbstractItemView*>(found);
   if (!view || !view->model()) return NotFound(path);
   const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                     Qt::MatchExactly | Qt::MatchRecursive);

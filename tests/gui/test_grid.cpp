@@ -3,6 +3,7 @@
 // cell, validation that rewrites a value, footer sums, sorting, row operations.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -489,6 +490,34 @@ class TestGrid : public QObject {
     SendMouse(grid.viewport(), QEvent::MouseMove, grid.cellRect(1, 0).topRight() + QPoint(31, 5), Qt::LeftButton);
     SendMouse(grid.viewport(), QEvent::MouseButtonRelease, grid.cellRect(1, 0).topRight() + QPoint(31, 5), Qt::NoButton);
     QCOMPARE(grid.colWidth(1), caption.width() + 40);
+  }
+
+  void columnsSizeToTheirWidestText() {
+    StringGrid grid;
+    FillList(grid, {"名称", "数量", "", "x"}, {{"交联聚乙烯绝缘电力电缆", "1.00", "", "y"}, {"短", "12345.00", "", "z"}});
+    grid.setFooterVisible(true);
+    grid.setRowCount(grid.rowCount() + 1);
+    grid.setCell(2, grid.footerRow(), QStringLiteral("99999999.00"));
+    const QFontMetrics plain(grid.font());
+    QFont boldFont = grid.font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    grid.setColWidth(4, 300);
+    grid.autoSizeColumns();
+    QVERIFY(grid.colWidth(1) > plain.horizontalAdvance(QStringLiteral("交联聚乙烯绝缘电力电缆")));
+    QVERIFY(grid.colWidth(1) < plain.horizontalAdvance(QStringLiteral("交联聚乙烯绝缘电力电缆")) + 20);
+    // The footer is painted bold and sized so.
+    QVERIFY(grid.colWidth(2) > bold.horizontalAdvance(QStringLiteral("99999999.00")));
+    QVERIFY(grid.colWidth(3) > 0);  // an empty column stays narrow but there
+    QVERIFY(grid.colWidth(4) < 100);
+    // Growing only: no column narrows, a hidden one stays hidden.
+    grid.setColWidth(1, 0);
+    grid.setColWidth(4, 300);
+    grid.setCell(3, 1, QStringLiteral("一段比原来宽得多的文字"));
+    grid.autoSizeColumns(true);
+    QCOMPARE(grid.colWidth(1), 0);
+    QCOMPARE(grid.colWidth(4), 300);
+    QVERIFY(grid.colWidth(3) > plain.horizontalAdvance(QStringLiteral("一段比原来宽得多的文字")));
   }
 
   void findAndHighlight() {

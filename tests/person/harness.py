@@ -429,7 +429,7 @@ class Session:
         self._click_at(*self._centre(rect), repeat=repeat)
 
     def click_item(self, view, text, repeat=1):
-        """Clicks the item showing `text` in a list, tree or drop-down list."""
+        """Clicks the item showing `text` in a list, tree, drop-down list, menu or tab bar."""
         rect = _poll(lambda: (lambda r: r if r.get("found") else None)(self.probe.ask(f"item {view} {text}")),
                      DEFAULT_TIMEOUT, f"the item {text!r} in {view}")
         self._click_at(*self._centre(rect), repeat=repeat)
