@@ -3,7 +3,9 @@
 #include "UNISYSSETTING.h"
 #include "uniAbout.h"
 #include "uniBackup.h"
+#include "uniCustomer.h"
 #include "uniData.h"
+#include "uniLinker.h"
 #include "uniLogin.h"
 #include "uniSaleBill.h"
 
@@ -99,11 +101,11 @@ QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
   QWidget* window = nullptr;
   switch (kind) {
     case WindowKind::SaleBill: window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
+    case WindowKind::Customer: window = new TfrmCustomer(parent); break;
+    case WindowKind::Linker: window = new TfrmLinker(parent); break;
     case WindowKind::SaleBillManagement:
     case WindowKind::SaleReport:
-    case WindowKind::Product:
-    case WindowKind::Customer:
-    case WindowKind::Linker: window = new TPendingWorkingWindow(WindowCaption(kind), parent); break;
+    case WindowKind::Product: window = new TPendingWorkingWindow(WindowCaption(kind), parent); break;
   }
   window->setObjectName(QString::fromLatin1(kWindows.at(static_cast<size_t>(kind)).objectName));
   return window;

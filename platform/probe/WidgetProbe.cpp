@@ -24,7 +24,8 @@
 //   find PATH             the widget: class, screen rectangle, state, text
 //   cell PATH COL ROW     a grid cell: screen rectangle and text
 //   grid PATH             a grid's shape, current cell and all its texts
-//   item PATH TEXT        the screen rectangle of a list or tree item
+//   item PATH TEXT        the screen rectangle of a list or tree item (of a
+//                         combo box: of its drop-down list)
 //   focus                 the widget with the keyboard and the active windows
 //   windows               the visible top-level windows
 //   keys                  the last key presses and which widget got them
@@ -131,7 +132,10 @@ QJsonObject GridRequest(const QString& path) {
 }
 
 QJsonObject ItemRequest(const QString& path, const QString& text) {
-  auto* view = qobject_cast<QAbstractItemView*>(FindWidget(path));
+  QWidget* widget = FindWidget(path);
+  // A combo box's items are those of its drop-down list.
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->view();
+  auto* view = qobject_cast<QAbstractItemView*>(widget);
   if (!view || !view->model()) return NotFound(path);
   const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                     Qt::MatchExactly | Qt::MatchRecursive);

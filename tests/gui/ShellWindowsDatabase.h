@@ -14,7 +14,7 @@
 #endif
 #include "uniData.h"
 #include "uniDatabase.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 namespace shelltest {
@@ -100,5 +100,5 @@ class ShellDatabase {
   shelltest::ShellDatabase name;                                           \
   do {                                                                     \
     QString why;                                                           \
-    if (!name.Make(&why)) QSKIP(qPrintable(why));                          \
+    if (!name.Make(&why)) QFAIL(qPrintable(why));                          \
   } while (false)

@@ -1,17 +1,31 @@
-// The few statement helpers the shell's small windows share: a typed value
-// as a quoted SQL literal, one changing statement, one value read.
+// The statement helpers every window shares: a typed value made safe for
+// the inside of an SQL literal, search words upper-cased the way the
+// statements compare them, one changing statement, one value read.
 #pragma once
 
 #include <QString>
 
 #include "KrxQuery.h"
 
-// The value between single quotes, a quote inside it doubled, so that what a
-// user typed can never end the literal early.
-inline QString SqlQuoted(const QString& value) {
+// The value ready to go between single quotes: every quote doubled, so that
+// what a user typed can never end the literal early (O'Neil stays O'Neil).
+inline QString SqlText(const QString& value) {
   QString escaped = value;
   escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+  return escaped;
+}
+
+// The value between single quotes, escaped.
+inline QString SqlQuoted(const QString& value) { return QLatin1Char('\'') + SqlText(value) + QLatin1Char('\''); }
+
+// Upper-cases only the letters a–z, as the windows upper-case their search
+// words before comparing them with Upper(column).
+inline QString UpperAZ(const QString& text) {
+  QString upper = text;
+  for (QChar& c : upper) {
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+  }
+  return upper;
 }
 
 // Runs one changing statement on the query and leaves it closed.
