@@ -216,6 +216,7 @@ QWidget* TClassRegister::BuildListPanel() {
   advgrid->setAutoNumbering(true);
   advgrid->setColCount(2);
   advgrid->setRowCount(2);
+  advgrid->setColWidth(0, 30);  // the row numbers
   column->addWidget(advgrid, 1);
 
   connect(sbAddRecord, &QToolButton::clicked, this, &TClassRegister::sbAddRecordClick);
@@ -236,6 +237,8 @@ void TClassRegister::showEvent(QShowEvent* event) {
 }
 
 void TClassRegister::FormShow() {
+  // The list's captions stand from the start, its rows come with a class.
+  Guarded(this, [this] { LoadList(QStringLiteral(" where 1=2")); });
   ReloadTree();
   // With a single class nothing is selected until the user picks it.
   if (tvclass->topLevelItemCount() > 1) tvclass->setCurrentItem(tvclass->topLevelItem(0));

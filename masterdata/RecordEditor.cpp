@@ -50,6 +50,9 @@ TRecordEditor::TRecordEditor(TEditorLayout layout, QWidget* parent)
     : QDialog(parent), layout_(std::move(layout)), statementColumns_(StatementColumns(layout_.insertHead)) {
   setWindowTitle(layout_.caption);
   setModal(true);
+  // A fixed single border: no sizing, no minimising or maximising.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
   pages = new QTabWidget(this);
