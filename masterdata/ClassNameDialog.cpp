@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "ColumnWidthLimit.h"
 #include "MessageBox.h"
 #include "RegisterSupport.h"
 #include "uniFunction.h"
@@ -62,6 +63,7 @@ void TClassNameDialog::showEvent(QShowEvent* event) {
 }
 
 void TClassNameDialog::FormShow() {
+  masterdata::Guarded(this, [this] { LimitToColumnWidths(table_, {{QStringLiteral("FName"), edClass}}); });
   if (AddMode) {
     setWindowTitle(caption_ + QStringLiteral(" - 新增"));
   } else {

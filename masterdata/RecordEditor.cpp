@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "ColumnWidthLimit.h"
 #include "LocaleSettings.h"
 #include "MessageBox.h"
 #include "RegisterSupport.h"
@@ -178,6 +179,9 @@ void TRecordEditor::FormShow() {
   pages->setCurrentIndex(0);
   Field(kNameField)->setFocus();
   masterdata::Guarded(this, [this] {
+    std::vector<std::pair<QString, QWidget*>> controls;
+    for (const TEditorField& field : layout_.fields) controls.emplace_back(field.name, Field(field.name));
+    LimitToColumnWidths(layout_.table, controls);
     if (!AddMode) LoadRecord();
     if (layout_.offerUsedGroups) OfferUsedGroups();
   });

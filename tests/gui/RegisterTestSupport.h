@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,6 +42,17 @@ class OnModal {
   QTimer timer_;
   bool ran_ = false;
 };
+
+// Types `text` into the widget one character at a time, as key presses that
+// carry the character (QTest's key clicks know only ASCII).
+inline void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
+}
 
 // Sets the text of an edit, a combo box or a memo named `name` under `parent`.
 inline void SetText(QWidget* parent, const QString& name, const QString& text) {

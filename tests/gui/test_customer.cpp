@@ -408,6 +408,38 @@ class TestCustomer : public QObject {
     QCOMPARE(db.Count("picuslink"), 0);
   }
 
+  void aFieldTakesNoMoreThanItsColumnKeeps() {
+    OPEN_SHELL_DATABASE(db);
+    TfrmModCustomer editor;
+    editor.ClassID = 1;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    struct Case {
+      QString field;
+      QString typed;
+      int kept;  // characters: the column's bytes, two per Chinese character
+    };
+    const Case cases[] = {
+        {"fphone", QString(31, QChar(0x7535)), 30},  // 电, VARCHAR(60)
+        {"femail", QString(101, QLatin1Char('a')), 100},
+        {"fname", QString(61, QChar(0x7535)), 60},
+        {"fgroup", QString(31, QChar(0x7535)), 30},
+        {"fmemo", QString(128, QChar(0x6c49)), 127},  // 汉, VARCHAR(255)
+    };
+    for (const Case& c : cases) {
+      QWidget* field = editor.Field(c.field);
+      editor.pages->setCurrentWidget(field->parentWidget());
+      field->setFocus();
+      registertest::TypeText(QApplication::focusWidget(), c.typed);
+      QCOMPARE(editor.FieldText(c.field).size(), c.kept);
+    }
+    editor.btnSave->click();
+    QCOMPARE(Rows(db.data.KrxQ2, "select fphone, femail, fname, fgroup, fmemo from picuslink"),
+             QStringList{QStringList({editor.FieldText("fphone"), editor.FieldText("femail"), editor.FieldText("fname"),
+                                      editor.FieldText("fgroup"), editor.FieldText("fmemo")})
+                             .join('|')});
+  }
+
   void oNeilIsStoredFoundEditedAndDeleted() {
     OPEN_SHELL_DATABASE(db);
     db.Exec("insert into picuslink(FItemID,FParentID,FName,FHide,FIndex) values(1,0,'O''Neil''s',0,1)");
