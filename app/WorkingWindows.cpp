@@ -4,6 +4,7 @@
 #include "uniAbout.h"
 #include "uniBackup.h"
 #include "uniCustomer.h"
+#include "WindowLook.h"
 #include "uniData.h"
 #include "uniLinker.h"
 #include "uniLogin.h"
@@ -35,8 +36,6 @@ const std::array<WindowInfo, kWindowKinds> kWindows = {{
     {"frmLinker", "联系人资料"},
 }};
 
-const QColor kTitleBarColour(255, 202, 149);
-
 // PLACEHOLDER — a working window whose real class has not been written
 // yet: its caption in a title bar and a button that closes it, so that the
 // navigation works. Each kind's real window replaces it in
@@ -52,10 +51,7 @@ class TPendingWorkingWindow : public QWidget {
     auto* titleBar = new QWidget(this);
     titleBar->setObjectName(QStringLiteral("pResult"));
     titleBar->setFixedHeight(37);
-    titleBar->setAutoFillBackground(true);
-    QPalette titlePalette = titleBar->palette();
-    titlePalette.setColor(QPalette::Window, kTitleBarColour);
-    titleBar->setPalette(titlePalette);
+    look::Paint(titleBar, look::kTitleBar);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(8, 0, 8, 0);
     auto* title = new QLabel(QStringLiteral(" ") + caption, titleBar);

@@ -15,6 +15,7 @@
 #include "RecordEditor.h"
 #include "RegisterSupport.h"
 #include "StringGrid.h"
+#include "WindowLook.h"
 #include "uniFunction.h"
 #include "uniSql.h"
 
@@ -24,46 +25,14 @@ using masterdata::WindowQuery;
 
 namespace {
 
-const QColor kTitleColour(255, 202, 149);
-const QColor kTitleTextColour(0, 0, 128);  // navy
-const QColor kBarColour(187, 187, 255);
-const QColor kLightYellow(255, 255, 225);
 constexpr int kClassPanelWidth = 230;
-
-void Paint(QWidget* widget, const QColor& colour) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
-}
-
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, kTitleTextColour);
-  label->setPalette(palette);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
-
-QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(caption);
-  button->setToolTip(hint);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
 
 // A bar of the window: a coloured strip holding a row of controls.
 QWidget* MakeBar(QWidget* parent, const QString& name, const QColor& colour, QHBoxLayout** row) {
   auto* bar = new QWidget(parent);
   bar->setObjectName(name);
   bar->setFixedHeight(32);
-  Paint(bar, colour);
+  look::Paint(bar, colour);
   *row = new QHBoxLayout(bar);
   (*row)->setContentsMargins(4, 0, 6, 0);
   (*row)->setSpacing(2);
@@ -120,9 +89,9 @@ TClassRegister::~TClassRegister() = default;
 
 void TClassRegister::BuildTitleBar() {
   QHBoxLayout* row = nullptr;
-  pResult = MakeBar(this, QStringLiteral("pResult"), kTitleColour, &row);
+  pResult = MakeBar(this, QStringLiteral("pResult"), look::kTitleBar, &row);
   pResult->setFixedHeight(37);
-  lTitle = BoldLabel(settings_.title, pResult);
+  lTitle = look::MakeTitle(settings_.title, pResult);
   lTitle->setObjectName(QStringLiteral("lTitle"));
   row->addWidget(lTitle);
   row->addStretch(1);
@@ -131,11 +100,9 @@ void TClassRegister::BuildTitleBar() {
   edsearch->setObjectName(QStringLiteral("edsearch"));
   edsearch->setToolTip(settings_.searchHint);
   edsearch->setFixedWidth(220);
-  QPalette palette = edsearch->palette();
-  palette.setColor(QPalette::Base, kLightYellow);
-  edsearch->setPalette(palette);
+  look::PaintBase(edsearch, look::kLightYellow);
   label->setBuddy(edsearch);
-  sbsearch = MakeButton(pResult, QStringLiteral("sbsearch"), QStringLiteral("搜索"), QStringLiteral("搜索"));
+  sbsearch = look::MakeToolButton(pResult, QStringLiteral("sbsearch"), QStringLiteral("搜索"), QStringLiteral("搜索"));
   row->addWidget(label);
   row->addWidget(edsearch);
   row->addWidget(sbsearch);
@@ -157,10 +124,10 @@ QWidget* TClassRegister::BuildClassPanel() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   QHBoxLayout* row = nullptr;
-  QWidget* bar = MakeBar(panel, QStringLiteral("pClassButtons"), kBarColour, &row);
-  sbaddclass = MakeButton(bar, QStringLiteral("sbaddclass"), QStringLiteral("新增"), settings_.addClassHint);
-  sbdelete = MakeButton(bar, QStringLiteral("sbdelete"), QStringLiteral("删除"), settings_.deleteClassHint);
-  sbedit = MakeButton(bar, QStringLiteral("sbedit"), QStringLiteral("编辑"), settings_.editClassHint);
+  QWidget* bar = MakeBar(panel, QStringLiteral("pClassButtons"), look::kFunctionBar, &row);
+  sbaddclass = look::MakeToolButton(bar, QStringLiteral("sbaddclass"), QStringLiteral("新增"), settings_.addClassHint);
+  sbdelete = look::MakeToolButton(bar, QStringLiteral("sbdelete"), QStringLiteral("删除"), settings_.deleteClassHint);
+  sbedit = look::MakeToolButton(bar, QStringLiteral("sbedit"), QStringLiteral("编辑"), settings_.editClassHint);
   for (QToolButton* button : {sbaddclass, sbdelete, sbedit}) row->addWidget(button);
   row->addStretch(1);
   column->addWidget(bar);
@@ -196,14 +163,14 @@ QWidget* TClassRegister::BuildListPanel() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   QHBoxLayout* row = nullptr;
-  QWidget* bar = MakeBar(panel, QStringLiteral("pListTitle"), kBarColour, &row);
-  lList = BoldLabel(settings_.listTitle, bar);
+  QWidget* bar = MakeBar(panel, QStringLiteral("pListTitle"), look::kFunctionBar, &row);
+  lList = look::MakeTitle(settings_.listTitle, bar);
   lList->setObjectName(QStringLiteral("lList"));
   row->addWidget(lList);
   row->addStretch(1);
-  sbAddRecord = MakeButton(bar, settings_.addRecordName, settings_.addRecordHint, settings_.addRecordHint);
-  sbDeleteRecord = MakeButton(bar, settings_.deleteRecordName, settings_.deleteRecordHint, settings_.deleteRecordHint);
-  sbexcel = MakeButton(bar, QStringLiteral("sbexcel"), QStringLiteral("导出EXCEL"), QStringLiteral("导出EXCEL"));
+  sbAddRecord = look::MakeToolButton(bar, settings_.addRecordName, settings_.addRecordHint, settings_.addRecordHint);
+  sbDeleteRecord = look::MakeToolButton(bar, settings_.deleteRecordName, settings_.deleteRecordHint, settings_.deleteRecordHint);
+  sbexcel = look::MakeToolButton(bar, QStringLiteral("sbexcel"), QStringLiteral("导出EXCEL"), QStringLiteral("导出EXCEL"));
   for (QToolButton* button : {sbAddRecord, sbDeleteRecord, sbexcel}) row->addWidget(button);
   column->addWidget(bar);
 

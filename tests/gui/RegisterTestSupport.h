@@ -9,9 +9,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
+
+#include "ClassRegister.h"
+#include "StringGrid.h"
 
 #include "ShellWindowsDatabase.h"
 
@@ -100,6 +105,25 @@ inline QWidget* NextTabStop(QWidget* from) {
       return next;
   }
   return nullptr;
+}
+
+// Shows a new register of class W in `slot`, as the active window.
+template <class W>
+W& ShowRegister(std::unique_ptr<W>& slot) {
+  slot = std::make_unique<W>();
+  slot->resize(1000, 600);
+  slot->show();
+  slot->activateWindow();
+  if (!QTest::qWaitForWindowActive(slot.get())) qWarning("the register is not the active window");
+  return *slot;
+}
+
+// The names the register's list shows, top to bottom.
+inline QStringList ListedNames(const velmor::StringGrid* grid) {
+  QStringList names;
+  for (int row = 1; row < grid->rowCount(); ++row)
+    if (!grid->cell(TClassRegister::kColItemID, row).isEmpty()) names << grid->cell(TClassRegister::kColName, row);
+  return names;
 }
 
 // Selects the class named `caption` in the tree as a click does.

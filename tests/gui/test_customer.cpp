@@ -25,6 +25,7 @@
 #include "uniModCustomer.h"
 #include "uniSaleBill.h"
 
+using registertest::ListedNames;
 using registertest::OnModal;
 using registertest::Rows;
 using registertest::SelectClass;
@@ -52,21 +53,7 @@ class TestCustomer : public QObject {
  private:
   std::unique_ptr<TfrmCustomer> window_;
 
-  TfrmCustomer& ShowRegister() {
-    window_ = std::make_unique<TfrmCustomer>();
-    window_->resize(1000, 600);
-    window_->show();
-    window_->activateWindow();
-    if (!QTest::qWaitForWindowActive(window_.get())) qWarning("the register is not the active window");
-    return *window_;
-  }
-
-  static QStringList ListedNames(const StringGrid* grid) {
-    QStringList names;
-    for (int row = 1; row < grid->rowCount(); ++row)
-      if (!grid->cell(TClassRegister::kColItemID, row).isEmpty()) names << grid->cell(TClassRegister::kColName, row);
-    return names;
-  }
+  TfrmCustomer& ShowRegister() { return registertest::ShowRegister(window_); }
 
   static int RowOf(const StringGrid* grid, const QString& name) {
     for (int row = 1; row < grid->rowCount(); ++row)

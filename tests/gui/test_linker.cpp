@@ -24,6 +24,7 @@
 #include "uniLinker.h"
 #include "uniModLinker.h"
 
+using registertest::ListedNames;
 using registertest::OnModal;
 using registertest::Rows;
 using registertest::SelectClass;
@@ -65,21 +66,7 @@ class TestLinker : public QObject {
  private:
   std::unique_ptr<TfrmLinker> window_;
 
-  TfrmLinker& ShowRegister() {
-    window_ = std::make_unique<TfrmLinker>();
-    window_->resize(1000, 600);
-    window_->show();
-    window_->activateWindow();
-    if (!QTest::qWaitForWindowActive(window_.get())) qWarning("the register is not the active window");
-    return *window_;
-  }
-
-  static QStringList ListedNames(const StringGrid* grid) {
-    QStringList names;
-    for (int row = 1; row < grid->rowCount(); ++row)
-      if (!grid->cell(TClassRegister::kColItemID, row).isEmpty()) names << grid->cell(TClassRegister::kColName, row);
-    return names;
-  }
+  TfrmLinker& ShowRegister() { return registertest::ShowRegister(window_); }
 
   // Two classes; 同事 holds a hidden contact.
   static void AddSampleContacts(shelltest::ShellDatabase& db) {

@@ -1,9 +1,8 @@
 """A person keeps the address book: a contact class and a contact added,
 the contact found by a piece of the mobile number and edited."""
 
-import datetime
-
 import harness
+from customer import today_texts
 from harness import HUMAN_DELAY_MS, SCANNER_DELAY_MS, Session, sql_text
 
 REGISTER = "frmLinker"
@@ -69,10 +68,9 @@ def add_and_find_contact():
         assert len(rows) == 1, rows
         row = rows[0]
         class_id = s.db.value(f"select FItemID from piperlink where FParentID=0 and FName={sql_text(CLASS)}")
-        d = datetime.date.today()
         assert (row["fparentid"], row["findex"]) == (class_id, "1"), row
         assert (row["fsex"], row["fmobile"], row["fdepartment"], row["fduty"]) == ("男", "13812345678", "采购部", "经理"), row
-        assert row["fadddate"] in {f"{d.year}/{d.month}/{d.day}", d.isoformat()}, row
+        assert row["fadddate"] in today_texts(), row
 
 
 if __name__ == "__main__":
