@@ -74,15 +74,9 @@ TClassRegister::TClassRegister(TRegisterSettings settings, QWidget* parent)
   splitter->setSizes({kClassPanelWidth, 800});
   layout->addWidget(splitter, 1);
 
-  setTabOrder(edsearch, sbsearch);
-  setTabOrder(sbsearch, sbaddclass);
-  setTabOrder(sbaddclass, sbdelete);
-  setTabOrder(sbdelete, sbedit);
-  setTabOrder(sbedit, tvclass);
-  setTabOrder(tvclass, sbAddRecord);
-  setTabOrder(sbAddRecord, sbDeleteRecord);
-  setTabOrder(sbDeleteRecord, sbexcel);
-  setTabOrder(sbexcel, advgrid);
+  const QList<QWidget*> tabOrder = {edsearch, sbsearch,    sbaddclass,     sbdelete, sbedit,
+                                    tvclass,  sbAddRecord, sbDeleteRecord, sbexcel,  advgrid};
+  for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
 TClassRegister::~TClassRegister() = default;
