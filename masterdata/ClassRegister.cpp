@@ -79,8 +79,6 @@ TClassRegister::TClassRegister(TRegisterSettings settings, QWidget* parent)
   for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
-TClassRegister::~TClassRegister() = default;
-
 void TClassRegister::BuildTitleBar() {
   QHBoxLayout* row = nullptr;
   pResult = MakeBar(this, QStringLiteral("pResult"), look::kTitleBar, &row);

@@ -63,7 +63,6 @@ class TClassRegister : public QWidget {
   static constexpr int kColName = 3;
 
   TClassRegister(TRegisterSettings settings, QWidget* parent);
-  ~TClassRegister() override;
 
   QWidget* pResult = nullptr;
   QLabel* lTitle = nullptr;

@@ -103,6 +103,7 @@ void TRecordEditor::BuildPages() {
     grid->setColumnStretch(3, 1);
     int row = 0;
     int slot = 0;  // the left (0) or right (1) half of the row
+    bool memoPage = false;
     for (const TEditorField& field : layout_.fields) {
       if (field.page != p) continue;
       auto* label = new QLabel(field.label, page);
@@ -131,6 +132,7 @@ void TRecordEditor::BuildPages() {
         grid->addWidget(label, row++, 0, 1, 4);
         grid->addWidget(control, row++, 0, 1, 4);
         grid->setRowStretch(row - 1, 1);
+        memoPage = true;
         continue;
       }
       if (field.wide && slot == 1) {
@@ -148,7 +150,8 @@ void TRecordEditor::BuildPages() {
         slot = 0;
       }
     }
-    grid->setRowStretch(row + 1, 1);
+    // Rows of fields stay at the top; a memo takes the whole page.
+    if (!memoPage) grid->setRowStretch(row + 1, 1);
     pages->addTab(page, layout_.pages[p]);
   }
 }

@@ -370,6 +370,9 @@ class TestCustomer : public QObject {
     QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(memo, "c");
     QCOMPARE(memo->toPlainText(), QString("ab\nc"));
+    velmor::test::SaveScreenshot(&editor, "memo");
+    editor.pages->setCurrentIndex(1);
+    velmor::test::SaveScreenshot(&editor, "details");
     // Nothing was saved and the editor is still open.
     QVERIFY(editor.isVisible());
     QCOMPARE(db.Count("picuslink"), 0);

@@ -174,6 +174,8 @@ class TestLinker : public QObject {
     const QStringList columns = AllFields();
     for (const QString& column : columns) SetText(&editor, column, column + "'值");
     SetText(&editor, "fsex", " 不详 ");  // a sex typed freely
+    editor.pages->setCurrentIndex(2);
+    velmor::test::SaveScreenshot(&editor, "private");
     editor.btnSave->click();
     QVERIFY(!editor.isVisible());
     QStringList wanted;
