@@ -3,7 +3,10 @@
 #include "UNISYSSETTING.h"
 #include "uniAbout.h"
 #include "uniBackup.h"
+#include "uniCustomer.h"
+#include "WindowLook.h"
 #include "uniData.h"
+#include "uniLinker.h"
 #include "uniLogin.h"
 #include "uniProduct.h"
 #include "uniSaleBill.h"
@@ -36,8 +39,6 @@ const std::array<WindowInfo, kWindowKinds> kWindows = {{
     {"frmLinker", "联系人资料"},
 }};
 
-const QColor kTitleBarColour(255, 202, 149);
-
 // PLACEHOLDER — a working window whose real class has not been written
 // yet: its caption in a title bar and a button that closes it, so that the
 // navigation works. Each kind's real window replaces it in
@@ -53,10 +54,7 @@ class TPendingWorkingWindow : public QWidget {
     auto* titleBar = new QWidget(this);
     titleBar->setObjectName(QStringLiteral("pResult"));
     titleBar->setFixedHeight(37);
-    titleBar->setAutoFillBackground(true);
-    QPalette titlePalette = titleBar->palette();
-    titlePalette.setColor(QPalette::Window, kTitleBarColour);
-    titleBar->setPalette(titlePalette);
+    look::Paint(titleBar, look::kTitleBar);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(8, 0, 8, 0);
     auto* title = new QLabel(QStringLiteral(" ") + caption, titleBar);
@@ -109,8 +107,8 @@ QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
       window = new Tfrmsalebillmanagement(parent, &frmData->KrxQ1, &frmData->KrxQ2);
       break;
     case WindowKind::SaleReport: window = new TfrmSaleReport(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
-    case WindowKind::Customer:
-    case WindowKind::Linker: window = new TPendingWorkingWindow(WindowCaption(kind), parent); break;
+    case WindowKind::Customer: window = new TfrmCustomer(parent); break;
+    case WindowKind::Linker: window = new TfrmLinker(parent); break;
   }
   window->setObjectName(QString::fromLatin1(kWindows.at(static_cast<size_t>(kind)).objectName));
   return window;

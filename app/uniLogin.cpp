@@ -15,7 +15,7 @@
 #include "KrxException.h"
 #include "MessageBox.h"
 #include "uniData.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 QString PasswordDigest(const QString& text) {

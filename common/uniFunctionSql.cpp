@@ -6,6 +6,7 @@
 #include "KrxQuery.h"
 #include "SqlValues.h"
 #include "StringGrid.h"
+#include "uniSql.h"
 #include "uniFunction.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "uniSql.h"
+
 namespace salebill {
 
 // A quantity or price cell as a number: the trimmed text, where an empty

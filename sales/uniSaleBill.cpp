@@ -571,6 +571,14 @@ void TfrmSaleBill::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+bool TfrmSaleBill::event(QEvent* event) {
+  // Brought to the front again over another working window (开单 once more):
+  // customers may have been added there meanwhile, so the lists are read
+  // again as on showing.
+  if (event->type() == QEvent::ZOrderChange && isVisible() && !isWindow()) FillHeaderLists();
+  return QWidget::event(event);
+}
+
 void TfrmSaleBill::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FormResize();

@@ -151,6 +151,7 @@ class TfrmSaleBill : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void customEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void BuildTitleBar();

@@ -28,7 +28,8 @@
 //   find PATH             the widget: class, screen rectangle, state, text
 //   cell PATH COL ROW     a grid cell: screen rectangle and text
 //   grid PATH             a grid's shape, current cell and all its texts
-//   item PATH TEXT        the screen rectangle of an item of a list, tree, menu or tab bar
+//   item PATH TEXT        the screen rectangle of an item of a list, tree, menu or
+//                         tab bar (of a combo box: of its drop-down list)
 //   property PATH NAME    a Qt property of the widget, as text
 //   focus                 the widget with the keyboard and the active windows
 //   windows               the visible top-level windows
@@ -162,6 +163,8 @@ QJsonObject ItemRequest(const QString& path, const QString& text) {
   QWidget* found = FindWidget(path);
   if (qobject_cast<QMenu*>(found) || qobject_cast<QTabWidget*>(found) || qobject_cast<QTabBar*>(found))
     return MenuOrTabItem(found, path, text);
+  // A combo box's items are those of its drop-down list.
+  if (auto* combo = qobject_cast<QComboBox*>(found)) found = combo->view();
   auto* view = qobject_cast<QAbstractItemView*>(found);
   if (!view || !view->model()) return NotFound(path);
   const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,

@@ -15,7 +15,7 @@
 #include "TestSupport.h"
 #include "uniData.h"
 #include "uniDatabase.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 namespace shelltest {
@@ -101,5 +101,5 @@ class ShellDatabase {
   shelltest::ShellDatabase name;                                           \
   do {                                                                     \
     QString why;                                                           \
-    if (!name.Make(&why)) QSKIP(qPrintable(why));                          \
+    if (!name.Make(&why)) QFAIL(qPrintable(why));                          \
   } while (false)

@@ -1,5 +1,6 @@
-// The few statement helpers the shell's small windows share: a typed value
-// as a quoted SQL literal, one changing statement, one value read.
+// The statement helpers every window shares: a typed value made safe for
+// the inside of an SQL literal, search words upper-cased the way the
+// statements compare them, one changing statement, one value read.
 #pragma once
 
 #include <QString>
