@@ -10,12 +10,6 @@ namespace {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QString QuoteSql(const QString& value) {
-  QString quoted = value;
-  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return quoted;
-}
-
 // Opens `sql` on the query and answers the first field of the first row as
 // text (empty without a row); the query is closed again whatever happens.
 QString FirstValue(krx::TKrxQuery& query, const QString& sql) {
@@ -49,7 +43,7 @@ QString LoadGridSettingColumn(krx::TKrxQuery& query, const QString& table, const
                               const QString& column) {
   query.Close();
   query.SetSQLText(Utf8(QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable +
-                        QStringLiteral(" where ftablename='") + QuoteSql(table) +
+                        QStringLiteral(" where ftablename='") + SqlText(table) +
                         QStringLiteral("' and fhide=0 order by findex asc ")));
   query.Open();
   struct Closer {
