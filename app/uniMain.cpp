@@ -26,6 +26,7 @@
 #include "ShellPictures.h"
 #include "StartupSeams.h"
 #include "uniData.h"
+#include "uniSaleBill.h"
 #include "VelmorApplication.h"
 #include "uniType.h"
 
@@ -298,8 +299,12 @@ void TfrmMain::FormShow() {
 
 bool TfrmMain::FormCloseQuery() {
   if (leavingFromLogin_) return true;
-  return velmor::AskYesNo(this, QStringLiteral("确实要退出【") + SysParas.SystemName + QStringLiteral("】吗？"),
-                          velmor::MsgIcon::None);
+  if (!velmor::AskYesNo(this, QStringLiteral("确实要退出【") + SysParas.SystemName + QStringLiteral("】吗？"),
+                        velmor::MsgIcon::None))
+    return false;
+  // A bill typed and not yet saved is not lost without a question.
+  auto* bill = qobject_cast<TfrmSaleBill*>(WindowSlot(WindowKind::SaleBill).data());
+  return !bill || bill->ConfirmDiscardChanges();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -379,6 +384,7 @@ bool TfrmMain::FormKeyPress(QKeyEvent* key) {
   if (!IsEnter(key)) return false;
   QWidget* focused = QApplication::focusWidget();
   if (MoveOnEnterInGrid(focused)) return true;
+  if (KeepsFocusOnEnter(focused)) return false;
   // Elsewhere Enter also moves to the next control, and the control on
   // which it was pressed still receives it.
   focusNextChild();

@@ -965,8 +965,8 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
   // Alt+Down and F4 open a drop-down cell with its list, as on a combo box.
   const bool dropKey = (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) ||
                        event->key() == Qt::Key_F4;
-  if (dropKey && editorTypeOf(curCol_, curRow_) == EditorType::ComboEdit) {
-    if (startEdit()) DropDownCellEditor(editor_.data());
+  if (dropKey && startEdit()) {
+    DropDownCellEditor(editor_.data());
     return;
   }
   switch (event->key()) {
@@ -996,11 +996,10 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     default:
       break;
   }
+  // A typed character opens the cell's editor with it (the editor's lists
+  // are read once, as it opens).
   const QString text = event->text();
-  if (!ctrl && !text.isEmpty() && text.at(0).isPrint() && editorTypeOf(curCol_, curRow_) != EditorType::None) {
-    startEdit(&text);
-    return;
-  }
+  if (!ctrl && !text.isEmpty() && text.at(0).isPrint() && startEdit(&text)) return;
   QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -1008,8 +1007,7 @@ void StringGrid::inputMethodEvent(QInputMethodEvent* event) {
   // Text committed by an input method opens the editor with it, as a typed
   // key does; composing happens in the input method's own window.
   const QString text = event->commitString();
-  if (!text.isEmpty() && editorTypeOf(curCol_, curRow_) != EditorType::None) {
-    startEdit(&text);
+  if (!text.isEmpty() && startEdit(&text)) {
     event->accept();
     return;
   }

@@ -80,6 +80,7 @@ void TfrmSaleBill::AddProductLine(int modelId) {
   }
   KrxQ1->Close();
   UpdateBillTotals();
+  MarkModified();
 }
 
 void TfrmSaleBill::sbsearchClick() {
@@ -130,10 +131,10 @@ void TfrmSaleBill::ShowPriceHistory(const QString& model, const QString& spec) {
     velmor::ShowError(this, QString::fromStdString(e.what()));
     return;
   }
-  // Columns sized to what they hold.
+  // Columns widen to what they hold and never shrink below their first width.
   const QFontMetrics metrics(gridprice->font());
   for (int col = 1; col < gridprice->colCount(); ++col) {
-    int width = 20;
+    int width = salebill::kPriceColumnWidths[col];
     for (int row = 0; row < gridprice->rowCount(); ++row)
       width = std::max(width, metrics.horizontalAdvance(gridprice->cell(col, row)) + 8);
     gridprice->setColWidth(col, width);
@@ -144,6 +145,10 @@ void TfrmSaleBill::ShowPriceHistoryOfRow(int row) {
   const QString model = advgrid->cell(ColXinghao, row).trimmed();
   const QString spec = advgrid->cell(ColGuige, row).trimmed();
   if (model.isEmpty() && spec.isEmpty()) return;
+  // Clicks, moves and edits within one product ask nothing new.
+  const QString product = model + QChar(0) + spec;
+  if (product == priceHistoryOf_) return;
+  priceHistoryOf_ = product;
   ShowPriceHistory(model, spec);
 }
 

@@ -27,6 +27,8 @@ ListQuery AddressListQuery(const QString& customer);
 
 // The prices at which a model and specification were sold, newest first.
 QString PriceHistorySql(const QString& model, const QString& spec);
+// The price panel's columns: number, date, price, customer.
+inline constexpr int kPriceColumnWidths[] = {20, 70, 55, 90};
 
 // The condition of the bill-number uniqueness count: the number upper-cased,
 // the stored bill itself left out ("0" for a new bill).

@@ -25,6 +25,7 @@
 #include "LocaleSettings.h"
 #include "MessageBox.h"
 #include "SaleBillNumbers.h"
+#include "SaleBillSql.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
 #include "uniType.h"
@@ -163,6 +164,7 @@ TfrmSaleBill::TfrmSaleBill(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* 
   layout->addWidget(pbuttom);
   layout->addWidget(pfunction);
   SetTitle(false);
+  WatchForChanges();
 }
 
 TfrmSaleBill::~TfrmSaleBill() {
@@ -406,10 +408,7 @@ void TfrmSaleBill::BuildPricePanel() {
   gridprice->setFixedCols(1);
   gridprice->setRowSelect(true);
   gridprice->setRowHeight(17);
-  gridprice->setColWidth(0, 20);
-  gridprice->setColWidth(1, 70);
-  gridprice->setColWidth(2, 55);
-  gridprice->setColWidth(3, 90);
+  for (int col = 0; col < gridprice->colCount(); ++col) gridprice->setColWidth(col, salebill::kPriceColumnWidths[col]);
   gridprice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   gridprice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Paint(gridprice->viewport(), kPriceGridColour);
@@ -430,6 +429,7 @@ void TfrmSaleBill::BuildPricePanel() {
     QString value = price;
     advgrid->setCell(ColPrice, line, value);
     if (advgridCellValidate(ColPrice, line, value)) advgrid->setCell(ColPrice, line, value);
+    MarkModified();
   };
   layout->addWidget(gridprice, 1);
 
@@ -445,6 +445,48 @@ void TfrmSaleBill::BuildPricePanel() {
   panel->raise();
 }
 
+// ---- unsaved changes --------------------------------------------------------------------------
+
+namespace {
+
+// Counts the window as filling its own controls while it lives.
+struct SettingUp {
+  explicit SettingUp(int& depth) : depth_(depth) { ++depth_; }
+  ~SettingUp() { --depth_; }
+  int& depth_;
+};
+
+}  // namespace
+
+void TfrmSaleBill::WatchForChanges() {
+  // Only what the user does counts: edits by typing or picking, and the
+  // grid's stored edits and row operations.
+  auto mark = [this] { MarkModified(); };
+  for (QLineEdit* edit : {edchepai, edcontractno, edmemo, edBillNo}) connect(edit, &QLineEdit::textEdited, this, mark);
+  for (QComboBox* combo : {edcs, edaddress, edzhidan, edjingshou, edyewuyuan, edfukuan}) {
+    connect(combo->lineEdit(), &QLineEdit::textEdited, this, mark);
+    connect(combo, &QComboBox::activated, this, mark);
+  }
+  connect(eddate, &QDateEdit::dateChanged, this, mark);
+  connect(advgrid, &StringGrid::cellEdited, this, mark);
+}
+
+void TfrmSaleBill::MarkModified() {
+  if (!settingUp_) modified_ = true;
+}
+
+bool TfrmSaleBill::ConfirmDiscardChanges() {
+  // A cell being typed in counts as changed once it is stored.
+  if (advgrid->isEditing() && !advgrid->commitEdit()) return false;
+  if (!modified_) return true;
+  switch (velmor::ShowMessage(this, QStringLiteral("是否保存当前单据？"), velmor::MsgIcon::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return SaveBill();
+    case QMessageBox::No: return true;
+    default: return false;
+  }
+}
+
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void TfrmSaleBill::SetTitle(bool editing) {
@@ -452,6 +494,8 @@ void TfrmSaleBill::SetTitle(bool editing) {
 }
 
 void TfrmSaleBill::ApplySearchMode() {
+  // A scanner ends each code with Enter; the next scan goes into the same box.
+  SetKeepsFocusOnEnter(edsearch, SysParas.BarcodeEnabled == QLatin1String("1"));
   if (SysParas.BarcodeEnabled != QLatin1String("1")) {
     lsearch->setText(QStringLiteral("产品搜索:"));
     edsearch->setToolTip(QStringLiteral("可输入: 型号或规格. 如果有多个条件, 请使用空格分隔."));
@@ -484,6 +528,7 @@ void TfrmSaleBill::PrepareLineGridHeader() {
 }
 
 void TfrmSaleBill::FormShow() {
+  const SettingUp filling(settingUp_);
   Guarded(this, [this] { LoadLineGridLayout(); });
   PrepareLineGridHeader();
   ApplySearchMode();
@@ -504,6 +549,7 @@ void TfrmSaleBill::FormShow() {
   pdaxieparent->setVisible(SysParas.ShowCapitals == QLatin1String("1"));
   advgrid->setCurrentCell(ColName, advgrid->fixedRows());
   FormResize();
+  modified_ = false;
 }
 
 void TfrmSaleBill::showEvent(QShowEvent* event) {
@@ -557,6 +603,10 @@ void TfrmSaleBill::hideEvent(QHideEvent* event) {
 }
 
 void TfrmSaleBill::closeEvent(QCloseEvent* event) {
+  if (!ConfirmDiscardChanges()) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
   if (modalLoop_) modalLoop_->quit();
 }
@@ -650,6 +700,7 @@ void TfrmSaleBill::sbddrowClick() {
   const int row = qMax(advgrid->row(), advgrid->fixedRows() - 1);
   advgrid->insertRows(row + 1, 1);
   advgrid->autoNumberCol(ColLineNo);
+  MarkModified();
 }
 
 void TfrmSaleBill::sbdelrowClick() {
@@ -660,6 +711,7 @@ void TfrmSaleBill::sbdelrowClick() {
   if (advgrid->lastDataRow() > advgrid->firstDataRow()) advgrid->removeRows(row, 1);
   advgrid->autoNumberCol(ColLineNo);
   UpdateBillTotals();
+  MarkModified();
 }
 
 void TfrmSaleBill::sbmoveupClick() {
@@ -668,6 +720,7 @@ void TfrmSaleBill::sbmoveupClick() {
   if (top <= advgrid->firstDataRow()) return;
   advgrid->moveRow(top - 1, bottom);
   advgrid->selectRows(top - 1, bottom - 1);
+  MarkModified();
 }
 
 void TfrmSaleBill::sbmovedownClick() {
@@ -676,6 +729,7 @@ void TfrmSaleBill::sbmovedownClick() {
   if (bottom >= advgrid->lastDataRow() || top < advgrid->firstDataRow()) return;
   advgrid->moveRow(bottom + 1, top);
   advgrid->selectRows(top + 1, bottom + 1);
+  MarkModified();
 }
 
 void TfrmSaleBill::sbexcelClick() {
@@ -697,6 +751,8 @@ void TfrmSaleBill::sbexcelClick() {
 // ---- new bill --------------------------------------------------------------------------------
 
 void TfrmSaleBill::spnewbillClick() {
+  if (!ConfirmDiscardChanges()) return;
+  const SettingUp clearing(settingUp_);
   BillInterID = QStringLiteral("0");
   SetTitle(false);
   advgrid->cancelEdit();
@@ -714,6 +770,7 @@ void TfrmSaleBill::spnewbillClick() {
   // The payment note usually stays the same from bill to bill.
   FillHeaderLists();
   UpdateBillTotals();
+  modified_ = false;
 }
 
 void TfrmSaleBill::spselectproductClick() {
@@ -739,6 +796,7 @@ bool TfrmSaleBill::FormKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   QWidget* focused = QApplication::focusWidget();
   if (MoveOnEnterInGrid(focused)) return true;
+  if (KeepsFocusOnEnter(focused)) return false;
   focusNextChild();
   return false;
 }

@@ -95,6 +95,12 @@ class TfrmSaleBill : public QWidget {
   void spsavebillClick();
   // Checks and stores the bill; true when it was stored.
   bool SaveBill();
+  // Whether the bill was changed since it was shown, loaded, saved or cleared.
+  bool HasUnsavedChanges() const { return modified_; }
+  // Before unsaved changes would be lost, asks "是否保存当前单据？": 是 saves
+  // (false when the save is refused), 否 discards, 取消 answers false. An
+  // unchanged bill is not asked about.
+  bool ConfirmDiscardChanges();
   // Fills header and lines from the stored rows of BillInterID.
   void LoadBill();
   void edcsExit();
@@ -148,6 +154,8 @@ class TfrmSaleBill : public QWidget {
   QString NextBillNumber();
   void ShowPriceHistoryOfRow(int row);
   void ApplySearchMode();
+  void WatchForChanges();
+  void MarkModified();
 
   krx::TKrxQuery* KrxQ1 = nullptr;
   krx::TKrxQuery* KrxQ2 = nullptr;
@@ -201,4 +209,7 @@ class TfrmSaleBill : public QWidget {
   QEventLoop* modalLoop_ = nullptr;  // while ShowModal waits
   QPoint priceGrab_;                 // where the price panel's caption was taken
   bool keysWatched_ = false;         // the application's keys pass eventFilter
+  bool modified_ = false;            // changed by the user since shown, loaded, saved or cleared
+  int settingUp_ = 0;                // the window itself is filling its controls
+  QString priceHistoryOf_;           // model and specification the price panel shows
 };

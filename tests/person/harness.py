@@ -156,6 +156,7 @@ class Session:
         self.db = Database(os.path.join(self.build_dir, "bin", "krxsql"),
                            os.path.join(self.program_dir, "data", "cpbill"))
         self.texts = list(texts)
+        self.mapped = set()
         self.before_start = before_start
         self.login = login
         self.processes = []
@@ -211,6 +212,7 @@ class Session:
 
     def _map_characters(self):
         wanted = sorted({c for text in self.texts for c in text if ord(c) > 126})
+        self.mapped = set(wanted)
         if not wanted:
             return
         keymap = subprocess.run(["xmodmap", "-pke"], env=self.env, capture_output=True, text=True).stdout
@@ -231,8 +233,11 @@ class Session:
 
     def start_program(self):
         probe_path = os.path.join(self.work, "probe.socket")
+        # A temporary folder of its own makes the program a desktop session of
+        # its own: the single-instance channel lives there, so scenarios
+        # running side by side do not find each other's program.
         env = dict(self.env, VELMOR_WIDGET_PROBE=probe_path, ASAN_OPTIONS="detect_leaks=0",
-                   LANG="zh_CN.UTF-8", LC_ALL="C.UTF-8")
+                   LANG="zh_CN.UTF-8", LC_ALL="C.UTF-8", TMPDIR=self.work)
         log = open(self.log_path, "ab")
         self.program = subprocess.Popen([os.path.join(self.program_dir, "velmor")], cwd=self.program_dir,
                                         env=env, stdout=log, stderr=subprocess.STDOUT)
@@ -353,6 +358,11 @@ class Session:
         self.xdotool("key", "--delay", str(delay_ms), *keys)
 
     def type(self, text, delay_ms=HUMAN_DELAY_MS):
+        # xdotool would remap a key for a character the keyboard map lacks
+        # while typing, and keys can then arrive as the wrong character.
+        unmapped = {c for c in text if ord(c) > 126} - self.mapped
+        if unmapped:
+            raise ScenarioFailure(f"{''.join(sorted(unmapped))!r} not in the session's texts")
         self.xdotool("type", "--delay", str(delay_ms), text)
 
     def _click_at(self, x, y, button=1, repeat=1):

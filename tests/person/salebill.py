@@ -120,11 +120,12 @@ def barcode_scans():
     codes = {"6901234567892": 1, "6901234567908": 14}
 
     def prepare(db):
+        plain_quantities(db)
         db.execute("update pisysparameter set fparameter='1' where FName='启用条码功能'")
         for code, model_id in codes.items():
             db.execute(f"update cqproduct set ftiaoma='{code}' where FModelID={model_id}")
 
-    with Session("barcode_scans", before_start=prepare) as s:
+    with Session("barcode_scans", texts=[CUSTOMER], before_start=prepare) as s:
         s.key("F9")
         s.wait_focus("edsearch")
         for count, code in enumerate(codes, start=1):
@@ -157,6 +158,13 @@ def second_bill_after_f2():
         s.wait_text("frmSaleBill/pamount", "0.00")
         enter_customer(s, "第二家电缆", HUMAN_DELAY_MS)
         type_line(s, FIRST_LINE, LINES[0], HUMAN_DELAY_MS)
+        # A typed bill is not thrown away by one key: 新增 asks, Escape keeps it.
+        s.key("F2")
+        s.wait_message("是否保存当前单据？")
+        s.shot("asked")
+        s.key("Escape")
+        s.wait_for(s.no_message, "the question to close")
+        s.wait_cell(GRID, NAME_COL, FIRST_LINE, "电力电缆")
         save_bill(s)
         s.shot("second-saved")
         bills = s.db.rows("select distinct(fbillno) as fbillno, fcs from cqsalebill order by fbillno")
