@@ -436,8 +436,9 @@ int TfrmImport::InsertRows() {
     if (started && row <= last) {
       PaintRow(advgrid, row, kFailedColor, kFailedColor);
       advgrid->setCurrentCell(specimport::kNameCol, row);
-      where = QStringLiteral("\n第【%1】行：").arg(advgrid->cell(0, row).isEmpty() ? QString::number(row)
-                                                                                    : advgrid->cell(0, row));
+      const QString number = advgrid->cell(0, row).isEmpty() ? QString::number(row) : advgrid->cell(0, row);
+      where = QStringLiteral("\n第【%1】行：").arg(number);
+      StatusBar1->showMessage(QStringLiteral("第【%1】行导入失败（红色显示），没有导入任何数据。").arg(number));
     } else {
       where = QStringLiteral("\n");
     }

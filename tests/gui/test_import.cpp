@@ -228,6 +228,7 @@ class TestImport : public QObject {
              qPrintable(Child<QStatusBar>("StatusBar1")->currentMessage()));
     QVERIFY(Child<QPushButton>("btnImportToDataBase")->isEnabled());
     QVERIFY(!Child<QProgressBar>("PB")->isVisible());
+    velmor::test::SaveScreenshot(window_.get(), "refused");
 
     // The user deletes the heading and the two refused rows; the numbers of
     // the rows stay as they were.
@@ -315,6 +316,7 @@ class TestImport : public QObject {
     QCOMPARE(Products(), before);
     QCOMPARE(Value("select max(FModelID) as v from cqproduct"), nextId);
     QCOMPARE(grid()->cellColor(0, 3), TfrmImport::kFailedColor);
+    velmor::test::SaveScreenshot(window_.get(), "failed");
     QCOMPARE(grid()->row(), 3);
     QVERIFY(Child<QPushButton>("btnImportToDataBase")->isEnabled());
 

@@ -176,11 +176,16 @@ class TestKnowledge : public QObject {
     QVERIFY(bar->isVisible());
     auto* find = bar->findChild<QLineEdit*>("edfind");
     QVERIFY(find->hasFocus() || QApplication::focusWidget() == find);
-    QTest::keyClicks(find, "KVVP");
+    // Enter searches once (the dialog presses no button as well), 下一个
+    // goes on to the next cell holding the text.
+    QTest::keyClicks(find, "KVV");
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(grid()->cell(grid()->col(), grid()->row()), QString("KVV"));
+    QVERIFY(window_->isVisible());
     bar->findChild<QPushButton*>("sbnext")->click();
     QCOMPARE(grid()->cell(grid()->col(), grid()->row()), QString("KVVP"));
     bar->findChild<QCheckBox*>("cbhighlight")->setChecked(true);
-    QCOMPARE(grid()->highlightText(), QString("KVVP"));
+    QCOMPARE(grid()->highlightText(), QString("KVV"));
     velmor::test::SaveScreenshot(window_.get(), "search");
     Child<QToolButton>("SpeedButton1")->click();
     QVERIFY(!bar->isVisible());
