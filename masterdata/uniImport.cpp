@@ -22,6 +22,7 @@
 #include "MessageBox.h"
 #include "SpreadsheetReader.h"
 #include "StringGrid.h"
+#include "uniData.h"
 #include "uniFunction.h"
 #include "uniType.h"
 
@@ -130,6 +131,12 @@ class TfrmImport::BusyPass {
  private:
   TfrmImport* window_;
 };
+
+void RunImportForClass(QWidget* parent, const QString& classId, const QString& className) {
+  if (!frmData) return;
+  TfrmImport window(parent, &frmData->KrxQ1, &frmData->KrxQ2);
+  window.ShowForClass(classId, className);
+}
 
 TfrmImport::TfrmImport(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2)
     : QDialog(parent), KrxQ1(q1), KrxQ2(q2) {

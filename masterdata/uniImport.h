@@ -33,6 +33,10 @@ namespace velmor {
 class StringGrid;
 }
 
+// Opens the import modal for one class on the data module's queries, as
+// the product catalogue does when a class of its tree is double-clicked.
+void RunImportForClass(QWidget* parent, const QString& classId, const QString& className);
+
 class TfrmImport : public QDialog {
   Q_OBJECT
   Q_PROPERTY(QString ClassID MEMBER ClassID)
