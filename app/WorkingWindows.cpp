@@ -4,8 +4,8 @@
 #include "uniAbout.h"
 #include "uniBackup.h"
 #include "uniData.h"
-#include "uniLogin.h"
 #include "uniKnowledge.h"
+#include "uniLogin.h"
 #include "uniSaleBill.h"
 
 #include <QDialog>

@@ -55,9 +55,7 @@ class TestImport : public QObject {
 
   template <typename T>
   T* Child(const char* name) const {
-    T* child = window_->findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
+    return velmor::test::ChildNamed<T>(window_.get(), name);
   }
   StringGrid* grid() const { return Child<StringGrid>("advgrid"); }
 

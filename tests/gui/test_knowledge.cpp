@@ -30,9 +30,7 @@ class TestKnowledge : public QObject {
 
   template <typename T>
   T* Child(const char* name) const {
-    T* child = window_->findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
+    return velmor::test::ChildNamed<T>(window_.get(), name);
   }
   StringGrid* grid() const { return Child<StringGrid>("advgrid"); }
   QTreeWidget* tree() const { return Child<QTreeWidget>("tvknowledge"); }
@@ -93,6 +91,7 @@ class TestKnowledge : public QObject {
     QCOMPARE(Captions(), (QStringList{"铜芯电缆载流量（参考）", "常用电缆型号", "型号字母含义", "线芯颜色",
                                       "导体直流电阻（20℃）"}));
     QVERIFY(tree()->selectedItems().isEmpty());
+    QVERIFY(!tree()->topLevelItem(0)->icon(0).isNull());  // the data module's folder pictures
     QCOMPARE(grid()->rowCount(), 2);
     QCOMPARE(grid()->cell(1, 1), QString());
     QVERIFY(!Child<QWidget>("searchbar")->isVisible());

@@ -18,6 +18,7 @@
 #include "CsvReader.h"
 #include "SpreadsheetReader.h"
 #include "StringGrid.h"
+#include "TestSupport.h"
 #include "XlsWriter.h"
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
@@ -26,6 +27,7 @@
 
 using velmor::SheetCell;
 using Grid = QList<QStringList>;
+using velmor::test::FillList;
 
 namespace {
 
@@ -119,16 +121,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-// A list as LoadGridFromQuery leaves it: row numbers, captions, data rows.
-void FillList(velmor::StringGrid& grid, const QStringList& captions, const Grid& rows) {
-  grid.setColCount(static_cast<int>(captions.size()) + 1);
-  grid.setRowCount(static_cast<int>(rows.size()) + 1);
-  for (int c = 0; c < captions.size(); ++c) grid.setCell(c + 1, 0, captions[c]);
-  for (int r = 0; r < rows.size(); ++r) {
-    grid.setCell(0, r + 1, QString::number(r + 1));
-    for (int c = 0; c < rows[r].size(); ++c) grid.setCell(c + 1, r + 1, rows[r][c]);
-  }
-}
 
 }  // namespace
 
