@@ -4,9 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,17 +47,28 @@ void Run(krx::TKrxQuery& query, const QString& sql) {
   query.Close();
 }
 
+// Opens a statement on the query and closes the query again when it goes
+// out of scope, whatever happens in between.
+class OpenQuery {
+ public:
+  OpenQuery(krx::TKrxQuery& query, const char* sql) : query_(query) {
+    query_.Close();
+    query_.SetSQLText(sql);
+    query_.Open();
+  }
+  ~OpenQuery() { query_.Close(); }
+  OpenQuery(const OpenQuery&) = delete;
+  OpenQuery& operator=(const OpenQuery&) = delete;
+
+ private:
+  krx::TKrxQuery& query_;
+};
+
 // The stored products as the import's check compares them: the keys of the
 // rows that have a model.
 QSet<QString> StoredProductKeys(krx::TKrxQuery& query) {
   QSet<QString> keys;
-  query.Close();
-  query.SetSQLText("select FXinghao,Upper(FXinghao+FGuige) as fkey from cqproduct");
-  query.Open();
-  struct Closer {
-    krx::TKrxQuery& q;
-    ~Closer() { q.Close(); }
-  } closer{query};
+  const OpenQuery open(query, "select FXinghao,Upper(FXinghao+FGuige) as fkey from cqproduct");
   for (; !query.Eof(); query.Next()) {
     if (query.FieldByName("FXinghao").AsString().empty()) continue;
     keys.insert(QString::fromStdString(query.FieldByName("fkey").AsString()));
@@ -68,13 +77,8 @@ QSet<QString> StoredProductKeys(krx::TKrxQuery& query) {
 }
 
 specimport::ColumnWidths StoredColumnWidths(krx::TKrxQuery& query) {
-  query.Close();
-  query.SetSQLText("select FName,FXinghao,FGuige,FUnit from cqproduct where 1=2");
-  query.Open();
-  const specimport::ColumnWidths widths{query.Fields(0).Size(), query.Fields(1).Size(), query.Fields(2).Size(),
-                                        query.Fields(3).Size()};
-  query.Close();
-  return widths;
+  const OpenQuery open(query, "select FName,FXinghao,FGuige,FUnit from cqproduct where 1=2");
+  return {query.Fields(0).Size(), query.Fields(1).Size(), query.Fields(2).Size(), query.Fields(3).Size()};
 }
 
 qint64 WholeNumber(const QString& text) {
