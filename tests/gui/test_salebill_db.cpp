@@ -31,11 +31,7 @@ using velmor::test::MessageAnswers;
 
 namespace {
 
-QString SeedScriptPath() {
-  const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-  if (!source.isEmpty()) return QDir(source).filePath(QStringLiteral("data/cpbill.sql"));
-  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data/cpbill.sql"));
-}
+using velmor::test::SeedScriptPath;
 
 // A fresh database made from the initial script, with the two queries the
 // window works through.

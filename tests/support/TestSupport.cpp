@@ -28,6 +28,10 @@ void FillList(StringGrid& grid, const QStringList& captions, const QList<QString
   }
 }
 
+QString SeedScriptPath() {
+  return QDir(qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral("."))).filePath(QStringLiteral("data/cpbill.sql"));
+}
+
 bool InstallInitialDatabase() {
   const QString source = QDir(qEnvironmentVariable("VELMOR_PROGRAM_DIR")).filePath(QStringLiteral("data/cpbill"));
   const QDir appDir(QCoreApplication::applicationDirPath());
