@@ -6,6 +6,7 @@
 #include "uniCustomer.h"
 #include "WindowLook.h"
 #include "uniData.h"
+#include "uniKnowledge.h"
 #include "uniLinker.h"
 #include "uniLogin.h"
 #include "uniProduct.h"
@@ -72,19 +73,6 @@ class TPendingWorkingWindow : public QWidget {
   }
 };
 
-// PLACEHOLDER — a modal window whose real class has not been written yet.
-std::unique_ptr<QDialog> MakePendingDialog(const QString& caption, QSize size, QWidget* parent) {
-  auto dialog = std::make_unique<QDialog>(parent);
-  dialog->setWindowTitle(caption);
-  dialog->resize(size);
-  auto* layout = new QVBoxLayout(dialog.get());
-  layout->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("关闭"), dialog.get());
-  QObject::connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
-  layout->addWidget(ok, 0, Qt::AlignRight);
-  return dialog;
-}
-
 }  // namespace
 
 QPointer<QWidget>& WindowSlot(WindowKind kind) {
@@ -117,7 +105,7 @@ QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
 std::unique_ptr<QDialog> CreateModalWindow(DialogKind kind, QWidget* parent) {
   switch (kind) {
     case DialogKind::SysSetting: return std::make_unique<TFRMSYSSETTING>(parent);
-    case DialogKind::Knowledge: return MakePendingDialog(QStringLiteral("线缆知识"), {800, 560}, parent);
+    case DialogKind::Knowledge: return std::make_unique<TfrmKnowledge>(parent, &frmData->KrxQ1, &frmData->KrxQ2);
     case DialogKind::About: return std::make_unique<TFRMABOUT>(parent);
   }
   return nullptr;

@@ -2,6 +2,8 @@
 // in capital numerals, bill numbers and writing a grid to a spreadsheet file.
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,6 +63,13 @@ QString MoneyToChinese(double amount);
 // digits. Throws EConvertError when the counter is not a whole number.
 QString FormatBillNumber(const QString& prefix, const QString& lastCounter, int width);
 
+// A value ready to go between single quotes in SQL text: quotes doubled.
+QString SqlText(const QString& value);
+
+// Upper-cases only the letters a–z, as the windows upper-case the words
+// they compare with stored models and specifications.
+QString UpperAZ(const QString& text);
+
 // The characters a file name cannot hold (* / \ < > ? " : |) replaced by "_",
 // after trimming.
 QString CleanFileName(const QString& name);
@@ -68,11 +77,13 @@ QString CleanFileName(const QString& name);
 // Writes the whole grid, its fixed row and column included, as one sheet
 // named request.SheetName. With an empty FileName the user picks the file in
 // a save dialog ("保存", starting in SysParas.AppDir, proposing the cleaned
-// sheet name); ".XLS" is appended unless the name ends in .xls in any case.
-// An existing file is replaced only when the user agrees. Answers true when
-// the user chose a file in the dialog; columns narrower than 5 pixels are
-// left out; a write failure throws
-// std::runtime_error with the writer's message.
+// sheet name, offering .XLS and .xlsx). A name ending in .xlsx (any case) is
+// written as an .xlsx workbook; any other gets ".XLS" appended unless it ends
+// in .xls. Numbers go in as numbers shown with the decimals of their cell
+// text. An existing file is replaced only when the user agrees. Answers true
+// when the user chose a file in the dialog; columns narrower than 5 pixels
+// are left out; a write failure throws std::runtime_error with the writer's
+// message.
 bool SaveGridToExcel(const velmor::StringGrid* grid, const TSAVEGRID& request, QWidget* owner);
 
 // What the save dialog is asked, so a test can answer in its place.
@@ -139,6 +150,9 @@ constexpr int kImageIndexRole = Qt::UserRole + 1;
 constexpr int kSelectedImageIndexRole = Qt::UserRole + 2;
 // The record of a node made by the loaders below, or nullptr.
 const TBases* BasesOf(const QTreeWidgetItem* node);
+// Gives every node of the tree the icon its picture numbers name in
+// `images` (the selected picture shown while the node is selected).
+void ShowTreeImages(QTreeWidget* tree, const QList<QIcon>& images);
 
 // Fill the tree anew with the visible top-level classes (or the knowledge
 // index) in their order.

@@ -266,6 +266,7 @@ void StringGrid::clear() {
   cancelEdit();
   for (Row& r : rows_)
     for (Cell& c : r) c = Cell();
+  sortCol_ = -1;  // the new contents are in no column's order
   footerDirty_ = true;
   changed();
 }
@@ -312,6 +313,25 @@ void StringGrid::removeRows(int row, int count) {
   std::erase_if(merges_, [row, count](const QRect& m) { return m.bottom() >= row && m.top() < row + count; });
   shiftMerges(row + count, -count);
   afterRowsChanged();
+}
+
+void StringGrid::removeCols(int col, int count) {
+  if (col < 0 || col >= colCount_ || count <= 0) return;
+  count = std::min(count, colCount_ - col);
+  cancelEdit();
+  for (Row& r : rows_) r.erase(r.begin() + col, r.begin() + col + count);
+  colWidths_.erase(colWidths_.begin() + col, colWidths_.begin() + col + count);
+  footerPatterns_.erase(footerPatterns_.begin() + col, footerPatterns_.begin() + col + count);
+  colCount_ -= count;
+  std::erase_if(merges_, [col, count](const QRect& m) { return m.right() >= col && m.left() < col + count; });
+  for (QRect& m : merges_)
+    if (m.left() >= col + count) m.translate(-count, 0);
+  if (sortCol_ >= col) sortCol_ = sortCol_ < col + count ? -1 : sortCol_ - count;
+  const int last = std::max(0, colCount_ - 1);
+  curCol_ = std::clamp(curCol_, std::min(fixedCols_, last), last);
+  anchorCol_ = std::clamp(anchorCol_, std::min(fixedCols_, last), last);
+  footerDirty_ = true;
+  geometryChanged();
 }
 
 void StringGrid::moveRow(int from, int to) {
@@ -457,6 +477,23 @@ void StringGrid::selectRows(int top, int bottom) {
     // A block of whole rows in range selection spans every scrolling column.
     anchorCol_ = colCount_ - 1;
     curCol_ = fixedCols_;
+  }
+  changed();
+}
+
+void StringGrid::selectWhole(WholeSelect what, int index, bool extend) {
+  const int lastRow = std::max(fixedRows_, lastDataRow());
+  const int lastCol = std::max(fixedCols_, colCount_ - 1);
+  if (what == WholeSelect::Rows) {
+    const int from = extend ? anchorRow_ : index;
+    setCurrentCell(fixedCols_, index);
+    anchorRow_ = std::clamp(from, fixedRows_, lastRow);
+    anchorCol_ = lastCol;
+  } else {
+    const int from = extend ? anchorCol_ : index;
+    setCurrentCell(index, fixedRows_);
+    anchorCol_ = std::clamp(from, fixedCols_, lastCol);
+    anchorRow_ = lastRow;
   }
   changed();
 }
@@ -903,11 +940,20 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
   const int col = at.x();
   const int row = at.y();
   if (isEditing() && !commitEdit()) return;
+  const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const bool wholeSelect = headerSelect_ && !rowSelect_;
   if (row < fixedRows_) {
     if (sortOnClick_ && col >= fixedCols_)
       sortByColumn(col, sortCol_ == col && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else if (wholeSelect && col >= fixedCols_) {
+      selectWhole(WholeSelect::Cols, col, extend);
+      selectingWhole_ = WholeSelect::Cols;
+    }
   } else if (footerVisible_ && row == rowCount() - 1) {
     // the footer takes no cursor
+  } else if (col < fixedCols_ && wholeSelect) {
+    selectWhole(WholeSelect::Rows, row, extend);
+    selectingWhole_ = WholeSelect::Rows;
   } else if (col < fixedCols_) {
     moveCursorTo(curCol_, row, event->modifiers() & Qt::ShiftModifier);
     selecting_ = true;
@@ -924,6 +970,15 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event) {
     setColWidth(sizingCol_, std::max(0, sizingStartWidth_ + pos.x() - sizingStartX_));
     return;
   }
+  if (selectingWhole_ != WholeSelect::None && (event->buttons() & Qt::LeftButton)) {
+    const int col = colAtX(pos.x());
+    const int row = rowAtY(pos.y());
+    if (selectingWhole_ == WholeSelect::Rows && row >= fixedRows_ && row <= lastDataRow())
+      selectWhole(WholeSelect::Rows, row, true);
+    else if (selectingWhole_ == WholeSelect::Cols && col >= fixedCols_)
+      selectWhole(WholeSelect::Cols, col, true);
+    return;
+  }
   if (selecting_ && (event->buttons() & Qt::LeftButton)) {
     const int col = colAtX(pos.x());
     const int row = rowAtY(pos.y());
@@ -937,6 +992,7 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event) {
 void StringGrid::mouseReleaseEvent(QMouseEvent*) {
   sizingCol_ = -1;
   selecting_ = false;
+  selectingWhole_ = WholeSelect::None;
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -78,7 +78,8 @@ class StringGrid : public QAbstractScrollArea {
   // The alignment a cell is painted with, after the callback and defaults.
   Qt::Alignment effectiveAlignment(int col, int row) const;
 
-  // Clears text and attributes of every cell; the shape stays.
+  // Clears text and attributes of every cell and the sort indicator; the
+  // shape stays.
   void clear();
   // Clears the cells of the rows from..to inclusive.
   void clearRows(int fromRow, int toRow);
@@ -89,6 +90,8 @@ class StringGrid : public QAbstractScrollArea {
   void insertRows(int row, int count = 1);  // empty rows before `row`
   void removeRows(int row, int count = 1);
   void moveRow(int from, int to);           // the row ends up at index `to`
+  // Removes `count` columns from `col` on, with their widths and texts.
+  void removeCols(int col, int count = 1);
   // Writes 1, 2, … into `col` of the data rows (the footer row left alone).
   void autoNumberCol(int col);
   // Renumber column 0 after every row insert, remove and sort.
@@ -120,6 +123,11 @@ class StringGrid : public QAbstractScrollArea {
   // Whole-row selection, as list grids use it, or a free range of cells.
   void setRowSelect(bool on);
   bool rowSelect() const { return rowSelect_; }
+  // In a range selection, a click on a caption selects its whole column and
+  // a click on a row number its whole row; Shift and dragging extend them.
+  // Has no effect on captions that sort.
+  void setHeaderSelect(bool on) { headerSelect_ = on; }
+  bool headerSelect() const { return headerSelect_; }
   // The selected block in cells; a row selection spans all columns.
   QRect selection() const;
   int selTop() const { return selection().top(); }
@@ -284,6 +292,7 @@ class StringGrid : public QAbstractScrollArea {
   int anchorCol_ = 1;
   int anchorRow_ = 1;
   bool rowSelect_ = false;
+  bool headerSelect_ = false;
   bool activeCellBold_ = false;
   bool columnSizing_ = true;
   bool autoNumbering_ = false;
@@ -310,6 +319,10 @@ class StringGrid : public QAbstractScrollArea {
   int sizingStartX_ = 0;
   int sizingStartWidth_ = 0;
   bool selecting_ = false;
+  // What a drag that began on a caption or row number extends.
+  enum class WholeSelect { None, Rows, Cols };
+  WholeSelect selectingWhole_ = WholeSelect::None;
+  void selectWhole(WholeSelect what, int index, bool extend);
   QString highlight_;
 };
 

@@ -18,6 +18,7 @@
 
 using velmor::EditorType;
 using velmor::StringGrid;
+using velmor::test::FillList;
 
 namespace {
 
@@ -30,16 +31,6 @@ class KeyWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
 };
 
-// A list grid: a row-number column, a caption row and `rows` data rows.
-void FillList(StringGrid& grid, const QStringList& captions, const QList<QStringList>& rows) {
-  grid.setColCount(static_cast<int>(captions.size()) + 1);
-  grid.setRowCount(static_cast<int>(rows.size()) + 1);
-  for (int c = 0; c < captions.size(); ++c) grid.setCell(c + 1, 0, captions[c]);
-  for (int r = 0; r < rows.size(); ++r) {
-    grid.setCell(0, r + 1, QString::number(r + 1));
-    for (int c = 0; c < rows[r].size(); ++c) grid.setCell(c + 1, r + 1, rows[r][c]);
-  }
-}
 
 QStringList Column(const StringGrid& grid, int col, int fromRow, int toRow) {
   QStringList texts;
