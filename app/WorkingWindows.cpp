@@ -6,6 +6,7 @@
 #include "uniCustomer.h"
 #include "WindowLook.h"
 #include "uniData.h"
+#include "uniImport.h"
 #include "uniKnowledge.h"
 #include "uniLinker.h"
 #include "uniLogin.h"
@@ -113,10 +114,9 @@ std::unique_ptr<QDialog> CreateModalWindow(DialogKind kind, QWidget* parent) {
 
 bool RunLoginWindow(QWidget* parent) { return RunLogin(parent); }
 
-// PLACEHOLDER — the spreadsheet import of specifications (TfrmImport) is
-// not written yet; until it is, a double click on a catalogue class opens
-// nothing.
-void RunProductImport(QWidget*, int, const QString&) {}
+void RunProductImport(QWidget* parent, int classId, const QString& className) {
+  RunImportForClass(parent, QString::number(classId), className);
+}
 
 void RunBackup(QWidget* parent) { nbackupClick(parent); }
 void RunRestore(QWidget* parent) { nrestoreClick(parent); }

@@ -235,19 +235,6 @@ QString FormatBillNumber(const QString& prefix, const QString& lastCounter, int 
   return prefix + QString(width - number.size(), QLatin1Char('0')) + number;
 }
 
-QString SqlText(const QString& value) {
-  QString escaped = value;
-  escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return escaped;
-}
-
-QString UpperAZ(const QString& text) {
-  QString upper = text;
-  for (QChar& c : upper)
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
-  return upper;
-}
-
 QString CleanFileName(const QString& name) {
   QString cleaned = name.trimmed();
   for (QChar& c : cleaned)

@@ -63,13 +63,6 @@ QString MoneyToChinese(double amount);
 // digits. Throws EConvertError when the counter is not a whole number.
 QString FormatBillNumber(const QString& prefix, const QString& lastCounter, int width);
 
-// A value ready to go between single quotes in SQL text: quotes doubled.
-QString SqlText(const QString& value);
-
-// Upper-cases only the letters a–z, as the windows upper-case the words
-// they compare with stored models and specifications.
-QString UpperAZ(const QString& text);
-
 // The characters a file name cannot hold (* / \ < > ? " : |) replaced by "_",
 // after trimming.
 QString CleanFileName(const QString& name);

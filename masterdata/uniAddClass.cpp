@@ -8,7 +8,7 @@
 
 #include "KrxQuery.h"
 #include "uniFunction.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 
 bool ProductClassNameUsed(krx::TKrxQuery& KrxQ1, const QString& siblings, const QString& name, int ownId) {
   QString sql = QStringLiteral("select FName from cqproductclass where") + siblings + QStringLiteral(" and FName=") +

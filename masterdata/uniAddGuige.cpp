@@ -14,7 +14,7 @@
 #include "KrxQuery.h"
 #include "MessageBox.h"
 #include "uniFunction.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "MessageBox.h"
 #include "uniAddClass.h"
 #include "uniFunction.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 
 TfrmAddModel::TfrmAddModel(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent) : TProductEditor(q1, q2, parent) {
   setObjectName(QStringLiteral("frmAddModel"));

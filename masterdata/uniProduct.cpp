@@ -26,7 +26,7 @@
 #include "uniData.h"
 #include "uniFunction.h"
 #include "uniSaleBill.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 const QString kPickerListTitle = QStringLiteral("   电缆产品规格列表 (操作方法:双击电缆产品)");
@@ -472,6 +472,8 @@ void TfrmProduct::tvproductDblClick() {
   QString className;
   if (!SelectedClass(classId, className)) return;
   Guarded(this, KrxQ1, [&] { RunProductImport(this, classId, className); });
+  // The imported specifications show at once under their class.
+  RefreshProductList();
 }
 
 // ---- products -----------------------------------------------------------------------------------
