@@ -4,7 +4,6 @@
 #include "uniAbout.h"
 #include "uniBackup.h"
 #include "uniCustomer.h"
-#include "WindowLook.h"
 #include "uniData.h"
 #include "uniImport.h"
 #include "uniKnowledge.h"
@@ -16,10 +15,6 @@
 #include "unisalebillmanagement.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <array>
 
 namespace {
@@ -40,39 +35,6 @@ const std::array<WindowInfo, kWindowKinds> kWindows = {{
     {"frmCustomer", "客户资料"},
     {"frmLinker", "联系人资料"},
 }};
-
-// PLACEHOLDER — a working window whose real class has not been written
-// yet: its caption in a title bar and a button that closes it, so that the
-// navigation works. Each kind's real window replaces it in
-// CreateWorkingWindow.
-class TPendingWorkingWindow : public QWidget {
- public:
-  TPendingWorkingWindow(const QString& caption, QWidget* parent) : QWidget(parent) {
-    setWindowTitle(caption);
-    setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* titleBar = new QWidget(this);
-    titleBar->setObjectName(QStringLiteral("pResult"));
-    titleBar->setFixedHeight(37);
-    look::Paint(titleBar, look::kTitleBar);
-    auto* titleLayout = new QHBoxLayout(titleBar);
-    titleLayout->setContentsMargins(8, 0, 8, 0);
-    auto* title = new QLabel(QStringLiteral(" ") + caption, titleBar);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    titleLayout->addWidget(title);
-    titleLayout->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("关闭"), titleBar);
-    close->setObjectName(QStringLiteral("sbclose"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    titleLayout->addWidget(close);
-    layout->addWidget(titleBar);
-    layout->addStretch(1);
-  }
-};
 
 }  // namespace
 
