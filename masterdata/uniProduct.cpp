@@ -565,6 +565,47 @@ bool TfrmProduct::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The product slot while pickers live: the pickers, oldest first, and the
+// catalogue of the content pane that the first of them took the slot from.
+struct TPickerSlot {
+  QList<QPointer<QWidget>> pickers;
+  QPointer<QWidget> catalogue;
+};
+
+TPickerSlot& PickerSlot() {
+  static TPickerSlot pickerSlot;
+  return pickerSlot;
+}
+
+// The newest picker holds the product slot. When the last picker goes the
+// displaced catalogue gets the slot back: the main window then shows it
+// again, or frees it once it is closed, instead of leaving it unreachable.
+void HoldProductSlot(TfrmProduct* picker) {
+  TPickerSlot& held = PickerSlot();
+  QPointer<QWidget>& slot = WindowSlot(WindowKind::Product);
+  const auto* occupant = qobject_cast<const TfrmProduct*>(slot.data());
+  if (slot && !(occupant && occupant->PickMode)) held.catalogue = slot;
+  held.pickers.append(picker);
+  slot = picker;
+  // A widget's guards still point at it while it announces its end.
+  QObject::connect(picker, &QObject::destroyed, [](QObject* gone) {
+    TPickerSlot& held = PickerSlot();
+    held.pickers.removeIf([gone](const QPointer<QWidget>& p) { return p.isNull() || p.data() == gone; });
+    QPointer<QWidget>& slot = WindowSlot(WindowKind::Product);
+    if (slot && slot.data() != gone) return;  // an older picker went; the newest still holds it
+    if (!held.pickers.isEmpty()) {
+      slot = held.pickers.last();
+      return;
+    }
+    slot = held.catalogue;
+    held.catalogue = nullptr;
+  });
+}
+
+}  // namespace
+
 TfrmProduct* OpenProductPicker(QWidget* billWindow, krx::TKrxQuery& KrxQ1, krx::TKrxQuery& KrxQ2,
                                const QString& initialSearch) {
   // Owned by the bill's window, so it never outlives the program's windows;
@@ -579,7 +620,7 @@ TfrmProduct* OpenProductPicker(QWidget* billWindow, krx::TKrxQuery& KrxQ1, krx::
   picker->resize(980, 600);
   const QScreen* screen = billWindow ? billWindow->screen() : QGuiApplication::primaryScreen();
   if (screen) picker->move(screen->availableGeometry().center() - picker->rect().center());
-  WindowSlot(WindowKind::Product) = picker;
+  HoldProductSlot(picker);
   picker->show();
   return picker;
 }

@@ -114,6 +114,8 @@ extern const QString kPickerListTitle;  // "   电缆产品规格列表 (操作�
 
 // Opens a new picker for the bill window: on top of other windows, centred
 // on the desktop, resizable, freed when closed, and held in the product
-// window slot while it lives. With a search text it searches for it at once.
+// window slot while it lives (a catalogue it displaces there gets the slot
+// back when the last picker goes). With a search text it searches for it at
+// once.
 TfrmProduct* OpenProductPicker(QWidget* billWindow, krx::TKrxQuery& KrxQ1, krx::TKrxQuery& KrxQ2,
                                const QString& initialSearch);

@@ -29,6 +29,7 @@
 #include "uniData.h"
 #include "uniLogin.h"
 #include "uniMain.h"
+#include "uniProduct.h"
 #include "uniType.h"
 
 using velmor::test::MessageAnswers;
@@ -286,6 +287,43 @@ class TestMain : public QObject {
     QVERIFY(main_->pContent->findChildren<QWidget*>("frmProduct").isEmpty());
     QTRY_VERIFY(picker.isActiveWindow());
     WindowSlot(WindowKind::Product) = nullptr;
+  }
+
+  // The sale bill's pickers take the product slot from a catalogue in the
+  // content pane; the catalogue gets it back, so it is neither lost nor kept
+  // once closed.
+  void theCatalogueAPickerDisplacesGetsTheSlotBack() {
+    ShowMain();
+    main_->nproduct->trigger();
+    QPointer<QWidget> catalogue = WindowSlot(WindowKind::Product);
+    main_->spsalebillClick();
+    QWidget* bill = WindowSlot(WindowKind::SaleBill);
+    QPointer<TfrmProduct> first = OpenProductPicker(bill, data_->KrxQ1, data_->KrxQ2, QString());
+    QPointer<TfrmProduct> second = OpenProductPicker(bill, data_->KrxQ1, data_->KrxQ2, QString());
+    QCOMPARE(WindowSlot(WindowKind::Product).data(), second.data());
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(second.isNull());
+    QCOMPARE(WindowSlot(WindowKind::Product).data(), first.data());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QCOMPARE(WindowSlot(WindowKind::Product).data(), catalogue.data());
+    main_->nproduct->trigger();
+    QCOMPARE(FrontWorkingWindow(), catalogue.data());
+
+    // Closed while a picker held the slot, it is freed by the next opening.
+    QPointer<TfrmProduct> picker = OpenProductPicker(bill, data_->KrxQ1, data_->KrxQ2, QString());
+    catalogue->close();
+    picker->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main_->nproduct->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(catalogue.isNull());
+    const auto catalogues = main_->pContent->findChildren<QWidget*>("frmProduct", Qt::FindDirectChildrenOnly);
+    QCOMPARE(catalogues.size(), 1);
+    QCOMPARE(FrontWorkingWindow(), catalogues.first());
+    QCOMPARE(main_->findChildren<TfrmProduct*>().size(), 1);  // no picker left either
   }
 
   void aClosedWorkingWindowReopensFresh() {
