@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ColumnWidthLimit.h"
+#include "FixedBorder.h"
 #include "MessageBox.h"
 #include "RegisterSupport.h"
 #include "uniFunction.h"
@@ -22,9 +23,7 @@ TClassNameDialog::TClassNameDialog(const QString& table, const QString& caption,
     : QDialog(parent), table_(table), caption_(caption) {
   setWindowTitle(caption);
   setModal(true);
-  // A fixed single border: no sizing, no minimising or maximising.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  masterdata::SetFixedBorder(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 12);
   layout->setSpacing(14);

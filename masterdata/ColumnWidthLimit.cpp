@@ -50,7 +50,11 @@ int StoredTextBytes(const QString& text) {
 }
 
 void LimitToColumnWidths(const QString& table, const std::vector<std::pair<QString, QWidget*>>& controls) {
-  krx::TKrxQuery& query = masterdata::WindowQuery();
+  LimitToColumnWidths(masterdata::WindowQuery(), table, controls);
+}
+
+void LimitToColumnWidths(krx::TKrxQuery& query, const QString& table,
+                         const std::vector<std::pair<QString, QWidget*>>& controls) {
   query.Close();
   query.SetSQLText((QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2")).toUtf8().toStdString());
   query.Open();

@@ -9,10 +9,16 @@
 #include <vector>
 
 class QWidget;
+namespace krx {
+class TKrxQuery;
+}
 
 // The controls (line edits, editable combo boxes, memos) named after the
 // columns of `table` whose widths limit them; read from the table's own
-// field definitions through the window's query.
+// field definitions through `query`, which is left closed.
+void LimitToColumnWidths(krx::TKrxQuery& query, const QString& table,
+                         const std::vector<std::pair<QString, QWidget*>>& controls);
+// The same through the register windows' query.
 void LimitToColumnWidths(const QString& table, const std::vector<std::pair<QString, QWidget*>>& controls);
 
 // The bytes `text` takes in the database file.

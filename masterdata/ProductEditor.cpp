@@ -3,11 +3,14 @@
 #include <QShowEvent>
 #include <exception>
 
+#include "FixedBorder.h"
 #include "KrxQuery.h"
 #include "MessageBox.h"
 
 TProductEditor::TProductEditor(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* parent)
-    : QDialog(parent), KrxQ1(q1), KrxQ2(q2) {}
+    : QDialog(parent), KrxQ1(q1), KrxQ2(q2) {
+  masterdata::SetFixedBorder(this);
+}
 
 void TProductEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

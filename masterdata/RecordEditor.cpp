@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "ColumnWidthLimit.h"
+#include "FixedBorder.h"
 #include "LocaleSettings.h"
 #include "MessageBox.h"
 #include "RegisterSupport.h"
@@ -51,9 +52,7 @@ TRecordEditor::TRecordEditor(TEditorLayout layout, QWidget* parent)
     : QDialog(parent), layout_(std::move(layout)), statementColumns_(StatementColumns(layout_.insertHead)) {
   setWindowTitle(layout_.caption);
   setModal(true);
-  // A fixed single border: no sizing, no minimising or maximising.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  masterdata::SetFixedBorder(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
   pages = new QTabWidget(this);

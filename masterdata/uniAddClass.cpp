@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
+#include "ColumnWidthLimit.h"
 #include "KrxQuery.h"
+#include "MessageBox.h"
 #include "uniFunction.h"
 #include "uniSql.h"
 
@@ -53,6 +57,12 @@ TfrmAddClass::TfrmAddClass(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* pare
 
 void TfrmAddClass::FormShow() {
   setWindowTitle(QStringLiteral("电缆大类") + (AddMode ? QStringLiteral(" - 新增") : QStringLiteral(" - 编辑")));
+  try {
+    LimitToColumnWidths(KrxQ1, QStringLiteral("cqproductclass"), {{QStringLiteral("FName"), edClass}});
+  } catch (const std::exception& e) {
+    KrxQ1.Close();
+    velmor::ShowError(this, QString::fromStdString(e.what()));
+  }
   if (!AddMode) edClass->setText(ClassName);
   edClass->setFocus();
 }

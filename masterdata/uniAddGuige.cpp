@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 
+#include "ColumnWidthLimit.h"
 #include "KrxQuery.h"
 #include "MessageBox.h"
 #include "uniFunction.h"
@@ -98,6 +99,7 @@ TfrmAddGuige::TfrmAddGuige(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* pare
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   for (QWidget* control : order) control->installEventFilter(this);
   edUnit->lineEdit()->installEventFilter(this);
+  setFixedSize(sizeHint());
 }
 
 QLineEdit* TfrmAddGuige::AddEdit(const char* name, const QString& hint) {
@@ -122,6 +124,13 @@ bool TfrmAddGuige::eventFilter(QObject* watched, QEvent* event) {
 void TfrmAddGuige::FormShow() {
   setWindowTitle((AddMode ? QStringLiteral("新增型号规格  分类:") : QStringLiteral("编辑型号规格  分类:")) + ClassName);
   try {
+    LimitToColumnWidths(KrxQ1, QStringLiteral("cqproduct"),
+                        {{QStringLiteral("FName"), edname},
+                         {QStringLiteral("FXinghao"), edXinghao},
+                         {QStringLiteral("FGuige"), edGuige},
+                         {QStringLiteral("FBianma"), edBianma},
+                         {QStringLiteral("FUnit"), edUnit},
+                         {QStringLiteral("ftiaoma"), edtiaoma}});
     if (!AddMode) LoadProduct();
     FillUnits();
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "ColumnWidthLimit.h"
 #include "KrxQuery.h"
 #include "MessageBox.h"
 #include "uniAddClass.h"
@@ -63,12 +64,15 @@ TfrmAddModel::TfrmAddModel(krx::TKrxQuery& q1, krx::TKrxQuery& q2, QWidget* pare
   connect(tvproduct, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* node) {
     if (node) node->setSelected(true);
   });
+  setFixedSize(sizeHint());
 }
 
 void TfrmAddModel::FormShow() {
   try {
+    LimitToColumnWidths(KrxQ1, QStringLiteral("cqproductclass"), {{QStringLiteral("FName"), edModel}});
     LoadProductClassTree(KrxQ2, tvproduct);
   } catch (const std::exception& e) {
+    KrxQ1.Close();
     velmor::ShowError(this, QString::fromStdString(e.what()));
   }
   setWindowTitle(QStringLiteral("电缆分类") + (AddMode ? QStringLiteral(" - 新增") : QStringLiteral(" - 编辑")));

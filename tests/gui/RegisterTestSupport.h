@@ -1,18 +1,14 @@
-// Helpers of the register tests: driving a modal dialog that a window opens
-// with exec(), and reading rows of the fresh database.
+// Helpers of the register tests: filling and reading the editors, the
+// class tree and the list of a register.
 #pragma once
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-#include <functional>
 #include <memory>
 
 #include "ClassRegister.h"
@@ -22,43 +18,6 @@
 
 namespace registertest {
 
-// Acts on the next modal dialog of class T as soon as it runs; Ran() tells
-// whether it did. The script stops looking when it goes out of scope.
-template <class T>
-class OnModal {
- public:
-  explicit OnModal(std::function<void(T*)> act) : act_(std::move(act)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-        timer_.stop();
-        ran_ = true;
-        act_(dialog);
-        // A dialog the script left open (a refusal, a failed check) is
-        // closed, so the test goes on.
-        if (dialog->isVisible()) dialog->reject();
-      }
-    });
-    timer_.start(5);
-  }
-  bool Ran() const { return ran_; }
-
- private:
-  std::function<void(T*)> act_;
-  QTimer timer_;
-  bool ran_ = false;
-};
-
-// Types `text` into the widget one character at a time, as key presses that
-// carry the character (QTest's key clicks know only ASCII).
-inline void TypeText(QWidget* widget, const QString& text) {
-  for (QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &release);
-  }
-}
-
 // Sets the text of an edit, a combo box or a memo named `name` under `parent`.
 inline void SetText(QWidget* parent, const QString& name, const QString& text) {
   QWidget* control = parent->findChild<QWidget*>(name);
@@ -66,21 +25,6 @@ inline void SetText(QWidget* parent, const QString& name, const QString& text) {
   if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->setEditText(text);
   if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->setPlainText(text);
   qFatal("no field %s", qPrintable(name));
-}
-
-// The rows of a statement, each row's fields joined by "|".
-inline QStringList Rows(krx::TKrxQuery& query, const QString& sql) {
-  query.Close();
-  query.SetSQLText(sql.toUtf8().toStdString());
-  query.Open();
-  QStringList rows;
-  for (query.First(); !query.Eof(); query.Next()) {
-    QStringList fields;
-    for (int i = 0; i < query.FieldCount(); ++i) fields << QString::fromStdString(query.Fields(i).AsString());
-    rows << fields.join(QLatin1Char('|'));
-  }
-  query.Close();
-  return rows;
 }
 
 // The captions of a tree's top-level nodes.

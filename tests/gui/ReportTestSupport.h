@@ -50,12 +50,6 @@ std::unique_ptr<ModalWatch> WhenModal(std::function<void(T*)> act) {
   return ModalWatch::For<T>(std::move(act));
 }
 
-// Types the text into the widget key by key, as a keyboard does (any
-// characters, unlike QTest::keyClicks).
-inline void TypeText(QWidget* widget, const QString& text) {
-  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // The text of a PDF in reading order, pages separated by form feeds. A
 // missing pdftotext fails the test that asks.
 inline QString PdfText(const QString& path, bool layout = true) {

@@ -42,6 +42,21 @@ inline QStringList ScriptStatements(const QString& script) {
   return statements;
 }
 
+// The rows of a statement, each row's fields joined by "|".
+inline QStringList Rows(krx::TKrxQuery& query, const QString& sql) {
+  query.Close();
+  query.SetSQLText(sql.toUtf8().toStdString());
+  query.Open();
+  QStringList rows;
+  for (query.First(); !query.Eof(); query.Next()) {
+    QStringList fields;
+    for (int i = 0; i < query.FieldCount(); ++i) fields << QString::fromStdString(query.Fields(i).AsString());
+    rows << fields.join(QLatin1Char('|'));
+  }
+  query.Close();
+  return rows;
+}
+
 class ShellDatabase {
  public:
   // The program directory, with its trailing "/".

@@ -404,7 +404,7 @@ class TestBillPrint : public QObject {
       QLineEdit* text = form->RptDesigner->Panel()->edText;
       text->setFocus();
       text->selectAll();
-      reporttest::TypeText(text, QStringLiteral("华夏线缆有限公司"));
+      velmor::test::TypeText(text, QStringLiteral("华夏线缆有限公司"));
       form->RptDesigner->findChild<QAction*>(QStringLiteral("actSave"))->trigger();
       form->close();
     });

@@ -26,13 +26,13 @@
 #include "uniSaleBill.h"
 
 using registertest::ListedNames;
-using registertest::OnModal;
-using registertest::Rows;
 using registertest::SelectClass;
 using registertest::SetText;
 using registertest::TreeCaptions;
+using shelltest::Rows;
 using velmor::StringGrid;
 using velmor::test::MessageAnswers;
+using velmor::test::OnModal;
 
 namespace {
 
@@ -79,6 +79,8 @@ class TestCustomer : public QObject {
   void cleanup() {
     window_.reset();
     velmor::SetMessageResponder(nullptr);
+    SetSaveFileChooser(nullptr);
+    SetSpreadsheetOpener(nullptr);
   }
 
   void theWindowCarriesItsControlsAndTexts() {
@@ -104,6 +106,41 @@ class TestCustomer : public QObject {
     const QList<QWidget*> order = {w.edsearch,    w.sbsearch,       w.sbaddclass, w.sbdelete, w.sbedit,
                                    w.tvclass,     w.sbAddRecord,    w.sbDeleteRecord, w.sbexcel, w.advgrid};
     for (int i = 0; i + 1 < order.size(); ++i) QCOMPARE(registertest::NextTabStop(order[i]), order[i + 1]);
+  }
+
+  void theEditorAndTheClassDialogCarryTheirTexts() {
+    OPEN_SHELL_DATABASE(db);
+    using Labels = QList<QPair<QString, QString>>;
+    const QList<QPair<QString, Labels>> pages = {
+        {"基本信息",
+         {{"fname", "客户名称:"}, {"fphone", "电        话:"}, {"fgroup", "分组:"}, {"ffax", "传        真:"},
+          {"fcountry", "国家:"}, {"flinker", "联  系  人:"}, {"fprovince", "省份:"}, {"flinkerphone", "联系电话:"},
+          {"fcity", "城市:"}, {"faddress", "地        址:"}, {"fpostcode", "邮编:"}}},
+        {"详细资料",
+         {{"ffaren", "法        人:"}, {"femployees", "员工人数:"}, {"fkaihuhang", "开  户  行:"},
+          {"fregamount", "注册资本:"}, {"fannualsale", "年营业额:"}, {"fyingyezhizhao", "营业执照:"},
+          {"fhangye", "行业:"}, {"fzhanghao", "帐号:"}, {"fiso", "ISO编号:"}, {"fshuihao", "税号:"},
+          {"ffirstdate", "初次交易日期:"}, {"fhttp", "网址:"}, {"femail", "邮件:"}}},
+        {"  注    释  ", {{"fmemo", "注释 (回车:Ctrl+Enter)"}}},
+    };
+    TfrmModCustomer editor;
+    editor.ClassID = 1;
+    editor.show();
+    QCOMPARE(editor.pages->count(), pages.size());
+    for (int p = 0; p < pages.size(); ++p) {
+      QCOMPARE(editor.pages->tabText(p), pages[p].first);
+      for (const auto& [name, label] : pages[p].second) {
+        QVERIFY2(editor.pages->widget(p)->findChild<QWidget*>(name), qPrintable(name));
+        QCOMPARE(registertest::LabelOf(&editor, name), label);
+      }
+    }
+    QCOMPARE(editor.btnSave->text(), QString("保存(&Y)"));
+    QCOMPARE(editor.btnExit->text(), QString("退出(&C)"));
+
+    TfrmAddCustomerClass dialog;
+    QCOMPARE(registertest::LabelOf(&dialog, "edClass"), QString("分类名称:"));
+    QCOMPARE(dialog.findChild<QPushButton*>("btnYES")->text(), QString("确定(&Y)"));
+    QCOMPARE(dialog.findChild<QPushButton*>("btnNO")->text(), QString("取消(&C)"));
   }
 
   void showingSelectsTheTopClassOnlyWhenThereAreSeveral() {
@@ -420,7 +457,7 @@ class TestCustomer : public QObject {
       QWidget* field = editor.Field(c.field);
       editor.pages->setCurrentWidget(field->parentWidget());
       field->setFocus();
-      registertest::TypeText(QApplication::focusWidget(), c.typed);
+      velmor::test::TypeText(QApplication::focusWidget(), c.typed);
       QCOMPARE(editor.FieldText(c.field).size(), c.kept);
     }
     editor.btnSave->click();
@@ -489,11 +526,10 @@ class TestCustomer : public QObject {
       title = request.title;
       return path;
     });
-    SetSpreadsheetOpener([](const QString&) {});
+    QStringList opened;
+    SetSpreadsheetOpener([&](const QString& file) { opened << file; });
     TfrmCustomer& w = ShowRegister();
     w.sbexcel->click();
-    SetSaveFileChooser(nullptr);
-    SetSpreadsheetOpener(nullptr);
     QCOMPARE(title, QString("保存"));
     QString error;
     QCOMPARE(velmor::XlsSheetNames(path + ".XLS", &error), QStringList{"客户清单"});
@@ -501,6 +537,18 @@ class TestCustomer : public QObject {
     QVERIFY2(velmor::XlsLoadSheet(path + ".XLS", "客户清单", &rows, &error), qPrintable(error));
     QCOMPARE(rows.size(), 3);
     QVERIFY(rows[1].contains("上海线材"));
+    QVERIFY(w.sbexcel->isEnabled());
+    QVERIFY(w.advgrid->isEnabled());
+
+    // A file that cannot be written: the error is shown, nothing is opened,
+    // and the button and the list come back all the same.
+    opened.clear();
+    SetSaveFileChooser([&](const SaveFileRequest&) { return dir.filePath("无此目录/客户"); });
+    MessageAnswers answers;
+    w.sbexcel->click();
+    QCOMPARE(answers.Asked().size(), 1);
+    QCOMPARE(answers.Asked()[0].icon, velmor::MsgIcon::Error);
+    QCOMPARE(opened, QStringList());
     QVERIFY(w.sbexcel->isEnabled());
     QVERIFY(w.advgrid->isEnabled());
   }

@@ -16,6 +16,7 @@
 #include "KrxException.h"
 #endif
 #include "KrxQuery.h"
+#include "ShellWindowsDatabase.h"
 #include "TestSupport.h"
 #include "uniData.h"
 #include "uniDatabase.h"
@@ -50,21 +51,7 @@ class ProgramDirectory {
     data.KrxQ1.SetSQLText(sql.toUtf8().toStdString());
     data.KrxQ1.ExecSQL();
   }
-  // Each row as its fields' texts joined by "|".
-  QStringList Rows(const QString& sql) {
-    krx::TKrxQuery& q = data.KrxQ1;
-    q.Close();
-    q.SetSQLText(sql.toUtf8().toStdString());
-    q.Open();
-    QStringList rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-      QStringList fields;
-      for (int f = 0; f < q.FieldCount(); ++f) fields << QString::fromStdString(q.Fields(f).AsString());
-      rows << fields.join(QLatin1Char('|'));
-    }
-    q.Close();
-    return rows;
-  }
+  QStringList Rows(const QString& sql) { return shelltest::Rows(data.KrxQ1, sql); }
   QStringList Fields(const QString& table) {
     krx::TKrxQuery& q = data.KrxQ1;
     q.Close();

@@ -25,13 +25,13 @@
 #include "uniModLinker.h"
 
 using registertest::ListedNames;
-using registertest::OnModal;
-using registertest::Rows;
 using registertest::SelectClass;
 using registertest::SetText;
 using registertest::TreeCaptions;
+using shelltest::Rows;
 using velmor::StringGrid;
 using velmor::test::MessageAnswers;
+using velmor::test::OnModal;
 
 namespace {
 
@@ -143,6 +143,39 @@ class TestLinker : public QObject {
     QCOMPARE(ListedNames(w.advgrid), QStringList{"张三"});
   }
 
+  void everyFieldOfTheEditorHasItsLabelAndTheButtonsTheirTexts() {
+    OPEN_SHELL_DATABASE(db);
+    const QList<QPair<QString, QString>> labels = {
+        {"fname", "姓名:"},          {"fsex", "性别:"},           {"fprovince", "省份:"},
+        {"fnickname", "昵称:"},      {"fchenghu", "称呼:"},       {"fcity", "城市:"},
+        {"fmobile", "手机:"},        {"ffamilyphone", "住 宅  电 话:"}, {"fxiaolingtong", "小灵通:"},
+        {"fgroup", "联系人分组:"},   {"faddress", "住址:"},       {"fpostcode", "邮编:"},
+        {"fblog", "博客:"},          {"fperhttp", "网址:"},       {"fcompany", "公司:"},
+        {"fdepartment", "部门:"},    {"fduty", "职位:"},          {"fofficephone", "电话:"},
+        {"fofficefax", "传真:"},     {"fcompanyaddress", "地址:"}, {"fhttp", "网址:"},
+        {"fpeiou", "配偶:"},         {"fchengyuan", "成员:"},     {"fbirthday", "生日:"},
+        {"fmemory", "纪念日:"},      {"ffirstdate", "初次相识日:"}, {"femail", "邮件:"},
+        {"fqq", "ＱＱ:"},            {"fmsn", "MSN:"},            {"faihao", "爱好:"},
+        {"ftechang", "特长:"},       {"fmemo", "注释 (回车:Ctrl+Enter)"},
+    };
+    TfrmModLinker editor;
+    editor.ClassID = 2;
+    editor.show();
+    QStringList named;
+    for (const auto& [name, label] : labels) {
+      QCOMPARE(registertest::LabelOf(&editor, name), label);
+      named << name;
+    }
+    QCOMPARE(named, AllFields());  // every field, in page and tab order
+    QCOMPARE(editor.btnSave->text(), QString("保存(&Y)"));
+    QCOMPARE(editor.btnExit->text(), QString("退出(&C)"));
+
+    TfrmAddLinkerClass dialog;
+    QCOMPARE(registertest::LabelOf(&dialog, "edClass"), QString("分类名称:"));
+    QCOMPARE(dialog.findChild<QPushButton*>("btnYES")->text(), QString("确定(&Y)"));
+    QCOMPARE(dialog.findChild<QPushButton*>("btnNO")->text(), QString("取消(&C)"));
+  }
+
   void theEditorHasFourPagesOf32FieldsAndWritesEachToItsColumn() {
     OPEN_SHELL_DATABASE(db);
     AddSampleContacts(db);
@@ -161,11 +194,6 @@ class TestLinker : public QObject {
       }
     }
     QCOMPARE(fields, 32);
-    const QList<QPair<QString, QString>> labels = {
-        {"fname", "姓名:"}, {"ffamilyphone", "住 宅  电 话:"}, {"fofficefax", "传真:"},
-        {"fqq", "ＱＱ:"},   {"fmemo", "注释 (回车:Ctrl+Enter)"},
-    };
-    for (const auto& [name, label] : labels) QCOMPARE(registertest::LabelOf(&editor, name), label);
     // The sex box offers 男 and 女; the group box nothing, groups in use or not.
     QCOMPARE(ComboItems(editor.findChild<QComboBox*>("fsex")), QStringList({"男", "女"}));
     for (const char* empty : {"fgroup", "fprovince", "fchenghu", "fcity"})

@@ -27,10 +27,11 @@
 #include "uniProduct.h"
 #include "uniSaleBill.h"
 
-using producttest::Rows;
-using producttest::WhenModal;
+using shelltest::Rows;
 using velmor::StringGrid;
+using velmor::test::ChildNamed;
 using velmor::test::MessageAnswers;
+using velmor::test::OnModal;
 
 namespace {
 
@@ -39,13 +40,6 @@ constexpr int kModelCol = 5;
 constexpr int kSpecCol = 6;
 constexpr int kUnitCol = 7;
 constexpr int kPriceCol = 8;
-
-template <typename T>
-T* Child(QWidget* window, const char* name) {
-  T* child = window->findChild<T*>(QString::fromLatin1(name));
-  if (!child) qFatal("no control %s", name);
-  return child;
-}
 
 QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -83,8 +77,8 @@ class TestProduct : public QObject {
     product_->show();
     product_->activateWindow();
     if (!QTest::qWaitForWindowActive(product_.get())) qWarning("catalogue not active");
-    tree_ = Child<QTreeWidget>(product_.get(), "tvproduct");
-    grid_ = Child<StringGrid>(product_.get(), "advgrid");
+    tree_ = ChildNamed<QTreeWidget>(product_.get(), "tvproduct");
+    grid_ = ChildNamed<StringGrid>(product_.get(), "advgrid");
   }
   void Select(const QString& caption) {
     QTreeWidgetItem* node = Node(tree_, caption);
@@ -92,11 +86,11 @@ class TestProduct : public QObject {
     tree_->setCurrentItem(node);
   }
   void Search(const QString& text) {
-    auto* search = Child<QLineEdit>(product_.get(), "edsearch");
+    auto* search = ChildNamed<QLineEdit>(product_.get(), "edsearch");
     search->setText(text);
     QTest::keyClick(search, Qt::Key_Return);
   }
-  QToolButton* Button(const char* name) { return Child<QToolButton>(product_.get(), name); }
+  QToolButton* Button(const char* name) { return ChildNamed<QToolButton>(product_.get(), name); }
 
  private slots:
   void cleanup() {
@@ -108,8 +102,8 @@ class TestProduct : public QObject {
     OPEN_CATALOGUE_DATABASE(db);
     ShowCatalogue(db);
     QCOMPARE(product_->windowTitle(), QStringLiteral("电缆产品库"));
-    QCOMPARE(Child<QLabel>(product_.get(), "lTitle")->text(), QStringLiteral("  管理电缆产品库"));
-    QCOMPARE(Child<QLabel>(product_.get(), "ptitle")->text(), QStringLiteral("   电缆产品规格列表 "));
+    QCOMPARE(ChildNamed<QLabel>(product_.get(), "lTitle")->text(), QStringLiteral("  管理电缆产品库"));
+    QCOMPARE(ChildNamed<QLabel>(product_.get(), "ptitle")->text(), QStringLiteral("   电缆产品规格列表 "));
     const QList<QPair<const char*, const char*>> hints = {
         {"sbaddclass", "新增电缆大类"}, {"sbaddmodel", "新增电缆分类"}, {"sbedit", "编辑"}, {"sbdelete", "删除"}};
     for (const auto& [name, hint] : hints) QCOMPARE(Button(name)->toolTip(), QString::fromUtf8(hint));
@@ -117,10 +111,10 @@ class TestProduct : public QObject {
     QCOMPARE(Button("sbAddGuige")->text(), QStringLiteral("新增产品"));
     QCOMPARE(Button("sbdeleteGuige")->text(), QStringLiteral("删除产品"));
     QCOMPARE(Button("sbexcel")->text(), QStringLiteral("导出EXCEL"));
-    QCOMPARE(Child<QLineEdit>(product_.get(), "edsearch")->toolTip(),
+    QCOMPARE(ChildNamed<QLineEdit>(product_.get(), "edsearch")->toolTip(),
              QStringLiteral("可输入: 型号或规格. 如果有多个条件, 请使用空格分隔."));
     QStringList items;
-    for (QAction* action : Child<QMenu>(product_.get(), "pm")->actions()) items << action->objectName() + ' ' + action->text();
+    for (QAction* action : ChildNamed<QMenu>(product_.get(), "pm")->actions()) items << action->objectName() + ' ' + action->text();
     QCOMPARE(items, QStringList({"tokm 批量更改计量单位: KM", "togl 批量更改计量单位: 公里", "toqm 批量更改计量单位: 千米",
                                  "tom 批量更改计量单位: M", "tomi 批量更改计量单位: 米"}));
 
@@ -199,15 +193,15 @@ class TestProduct : public QObject {
     ShowCatalogue(db);
     Select(QStringLiteral("VV"));
     Search(QStringLiteral("yjv22 3*50"));
-    WhenModal<TfrmAddGuige>([](TfrmAddGuige* dialog) {
-      Child<QLineEdit>(dialog, "edname")->setText("新");
-      Child<QLineEdit>(dialog, "edXinghao")->setText("YJV22-1kV");
-      Child<QLineEdit>(dialog, "edGuige")->setText("3*50");
-      Child<QComboBox>(dialog, "edUnit")->setEditText("米");
-      Child<QPushButton>(dialog, "btnYES")->click();
+    OnModal<TfrmAddGuige> adding([](TfrmAddGuige* dialog) {
+      ChildNamed<QLineEdit>(dialog, "edname")->setText("新");
+      ChildNamed<QLineEdit>(dialog, "edXinghao")->setText("YJV22-1kV");
+      ChildNamed<QLineEdit>(dialog, "edGuige")->setText("3*50");
+      ChildNamed<QComboBox>(dialog, "edUnit")->setEditText("米");
+      ChildNamed<QPushButton>(dialog, "btnYES")->click();
     });
     Button("sbAddGuige")->click();
-    QCOMPARE(Child<QLineEdit>(product_.get(), "edsearch")->text(), QStringLiteral("yjv22 3*50"));
+    QCOMPARE(ChildNamed<QLineEdit>(product_.get(), "edsearch")->text(), QStringLiteral("yjv22 3*50"));
     QCOMPARE(Listed(grid_), QStringList({"YJV22-0.6/1kV 3*50+1*25", "YJV22-1kV 3*50", "YJV22-8.7/15kV 3*50"}));
     // It was filed under the selected class.
     QCOMPARE(Rows(db.data.KrxQ2, "select FClassID from cqproduct where FXinghao='YJV22-1kV'"), QStringList{"5"});
@@ -269,20 +263,20 @@ class TestProduct : public QObject {
   void addingAMajorClassCollapsesTheTreeAndAClassExpandsIt() {
     OPEN_CATALOGUE_DATABASE(db);
     ShowCatalogue(db);
-    WhenModal<TfrmAddClass>([](TfrmAddClass* dialog) {
-      Child<QLineEdit>(dialog, "edClass")->setText("通信电缆");
-      Child<QPushButton>(dialog, "btnYES")->click();
+    OnModal<TfrmAddClass> addClass([](TfrmAddClass* dialog) {
+      ChildNamed<QLineEdit>(dialog, "edClass")->setText("通信电缆");
+      ChildNamed<QPushButton>(dialog, "btnYES")->click();
     });
     Button("sbaddclass")->click();
     QVERIFY(Node(tree_, QStringLiteral("通信电缆")));
     QCOMPARE(Button("sbtvce")->text(), QStringLiteral("展开"));
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) QVERIFY(!tree_->topLevelItem(i)->isExpanded());
 
-    WhenModal<TfrmAddModel>([](TfrmAddModel* dialog) {
-      Child<QLineEdit>(dialog, "edModel")->setText("HYA");
-      auto* majors = Child<QTreeWidget>(dialog, "tvproduct");
+    OnModal<TfrmAddModel> addModel([](TfrmAddModel* dialog) {
+      ChildNamed<QLineEdit>(dialog, "edModel")->setText("HYA");
+      auto* majors = ChildNamed<QTreeWidget>(dialog, "tvproduct");
       majors->setCurrentItem(Node(majors, QStringLiteral("通信电缆")));
-      Child<QPushButton>(dialog, "btnYES")->click();
+      ChildNamed<QPushButton>(dialog, "btnYES")->click();
     });
     Button("sbaddmodel")->click();
     QTreeWidgetItem* added = Node(tree_, QStringLiteral("HYA"));
@@ -293,7 +287,7 @@ class TestProduct : public QObject {
 
     // A cancelled dialog changes neither the tree nor the caption.
     Button("sbtvce")->click();
-    WhenModal<TfrmAddModel>([](TfrmAddModel* dialog) { Child<QPushButton>(dialog, "btnNO")->click(); });
+    OnModal<TfrmAddModel> cancel([](TfrmAddModel* dialog) { ChildNamed<QPushButton>(dialog, "btnNO")->click(); });
     Button("sbaddmodel")->click();
     QCOMPARE(Button("sbtvce")->text(), QStringLiteral("展开"));
     Button("sbtvce")->click();
@@ -305,23 +299,23 @@ class TestProduct : public QObject {
     OPEN_CATALOGUE_DATABASE(db);
     ShowCatalogue(db);
     Select(QStringLiteral("YJV22"));
-    WhenModal<TfrmAddModel>([](TfrmAddModel* dialog) {
+    OnModal<TfrmAddModel> editModel([](TfrmAddModel* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("电缆分类 - 编辑"));
-      QCOMPARE(Child<QLineEdit>(dialog, "edModel")->text(), QStringLiteral("YJV22"));
-      QCOMPARE(Child<QTreeWidget>(dialog, "tvproduct")->currentItem()->text(0), QStringLiteral("电力电缆"));
-      Child<QLineEdit>(dialog, "edModel")->setText("YJV22低压");
-      Child<QPushButton>(dialog, "btnYES")->click();
+      QCOMPARE(ChildNamed<QLineEdit>(dialog, "edModel")->text(), QStringLiteral("YJV22"));
+      QCOMPARE(ChildNamed<QTreeWidget>(dialog, "tvproduct")->currentItem()->text(0), QStringLiteral("电力电缆"));
+      ChildNamed<QLineEdit>(dialog, "edModel")->setText("YJV22低压");
+      ChildNamed<QPushButton>(dialog, "btnYES")->click();
     });
     Button("sbedit")->click();
     QVERIFY(Node(tree_, QStringLiteral("YJV22低压")));
     QCOMPARE(Button("sbtvce")->text(), QStringLiteral("收起"));
 
     Select(QStringLiteral("电力电缆"));
-    WhenModal<TfrmAddClass>([](TfrmAddClass* dialog) {
+    OnModal<TfrmAddClass> editClass([](TfrmAddClass* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("电缆大类 - 编辑"));
-      QCOMPARE(Child<QLineEdit>(dialog, "edClass")->text(), QStringLiteral("电力电缆"));
-      Child<QLineEdit>(dialog, "edClass")->setText("O'Neil电缆");
-      Child<QPushButton>(dialog, "btnYES")->click();
+      QCOMPARE(ChildNamed<QLineEdit>(dialog, "edClass")->text(), QStringLiteral("电力电缆"));
+      ChildNamed<QLineEdit>(dialog, "edClass")->setText("O'Neil电缆");
+      ChildNamed<QPushButton>(dialog, "btnYES")->click();
     });
     Button("sbedit")->click();
     QCOMPARE(tree_->topLevelItem(0)->text(0), QStringLiteral("O'Neil电缆"));
@@ -336,7 +330,7 @@ class TestProduct : public QObject {
     auto units = [&db] { return Rows(db.data.KrxQ2, "select distinct(FUnit) from cqproduct where FClassID=5"); };
     {
       MessageAnswers no({QMessageBox::No});
-      Child<QAction>(product_.get(), "tokm")->trigger();
+      ChildNamed<QAction>(product_.get(), "tokm")->trigger();
       QCOMPARE(no.Texts(), QStringList{"电缆分类【VV】下所有产品的计量单位将被更改为【KM】，确认继续吗？"});
       QCOMPARE(units(), QStringList{"米"});
     }
@@ -344,7 +338,7 @@ class TestProduct : public QObject {
         {"tokm", "KM"}, {"togl", "公里"}, {"toqm", "千米"}, {"tom", "M"}, {"tomi", "米"}};
     for (const auto& [item, unit] : items) {
       MessageAnswers yes({QMessageBox::Yes});
-      Child<QAction>(product_.get(), item)->trigger();
+      ChildNamed<QAction>(product_.get(), item)->trigger();
       QCOMPARE(units(), QStringList{QString::fromUtf8(unit)});
       QCOMPARE(grid_->cell(kUnitCol, 1), QString::fromUtf8(unit));
     }
@@ -352,7 +346,7 @@ class TestProduct : public QObject {
     // Without a selected node the items do nothing.
     tree_->setCurrentItem(nullptr);
     MessageAnswers none;
-    Child<QAction>(product_.get(), "tokm")->trigger();
+    ChildNamed<QAction>(product_.get(), "tokm")->trigger();
     QCOMPARE(none.Texts(), QStringList());
   }
 
@@ -360,11 +354,11 @@ class TestProduct : public QObject {
     OPEN_CATALOGUE_DATABASE(db);
     ShowCatalogue(db);
     Select(QStringLiteral("YJV"));
-    WhenModal<TfrmAddGuige>([](TfrmAddGuige* dialog) {
+    OnModal<TfrmAddGuige> editProduct([](TfrmAddGuige* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("编辑型号规格  分类:YJV"));
-      QCOMPARE(Child<QLineEdit>(dialog, "edGuige")->text(), QStringLiteral("3*6+1*4"));
-      Child<QLineEdit>(dialog, "edFactoryPrice")->setText("12.5");
-      Child<QPushButton>(dialog, "btnYES")->click();
+      QCOMPARE(ChildNamed<QLineEdit>(dialog, "edGuige")->text(), QStringLiteral("3*6+1*4"));
+      ChildNamed<QLineEdit>(dialog, "edFactoryPrice")->setText("12.5");
+      ChildNamed<QPushButton>(dialog, "btnYES")->click();
     });
     DoubleClickRow(grid_, 2);
     QCOMPARE(Rows(db.data.KrxQ2, "select FFactoryPrice from cqproduct where FModelID=2"), QStringList{"12.5"});
@@ -419,22 +413,22 @@ class TestProduct : public QObject {
     TfrmSaleBill bill(nullptr, &db.data.KrxQ1, &db.data.KrxQ2);
     bill.resize(1000, 600);
     bill.show();
-    Child<QToolButton>(&bill, "spselectproduct")->click();
+    ChildNamed<QToolButton>(&bill, "spselectproduct")->click();
     QPointer<QWidget> picker = WindowSlot(WindowKind::Product);
     QVERIFY(qobject_cast<TfrmProduct*>(picker.data()));
     QVERIFY(picker->isWindow() && picker->isVisible());
     QVERIFY(picker->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(Child<QLabel>(picker, "ptitle")->text(), QStringLiteral("   电缆产品规格列表 (操作方法:双击电缆产品)"));
+    QCOMPARE(ChildNamed<QLabel>(picker, "ptitle")->text(), QStringLiteral("   电缆产品规格列表 (操作方法:双击电缆产品)"));
 
-    auto* tree = Child<QTreeWidget>(picker, "tvproduct");
+    auto* tree = ChildNamed<QTreeWidget>(picker, "tvproduct");
     tree->setCurrentItem(Node(tree, QStringLiteral("VV")));
-    auto* grid = Child<StringGrid>(picker, "advgrid");
+    auto* grid = ChildNamed<StringGrid>(picker, "advgrid");
     DoubleClickRow(grid, 3);
     DoubleClickRow(grid, 1);
     // Enter on a row picks it; typing and Enter in the search never do.
     grid->setCurrentCell(kModelCol, 5);
     QTest::keyClick(grid, Qt::Key_Return);
-    auto* search = Child<QLineEdit>(picker, "edsearch");
+    auto* search = ChildNamed<QLineEdit>(picker, "edsearch");
     search->setFocus();
     QTest::keyClicks(search, "3*50");
     QTest::keyClick(search, Qt::Key_Return);
@@ -442,7 +436,7 @@ class TestProduct : public QObject {
     QVERIFY(picker->isVisible());
     QCOMPARE(Listed(grid).size(), 5);
 
-    auto* lines = Child<StringGrid>(&bill, "advgrid");
+    auto* lines = ChildNamed<StringGrid>(&bill, "advgrid");
     const int first = lines->firstDataRow();
     QStringList added;
     for (int row = first; row <= lines->lastDataRow(); ++row)
@@ -454,12 +448,12 @@ class TestProduct : public QObject {
     velmor::test::SaveScreenshot(picker, "picker");
 
     // A second picker posts to the same bill; each is freed when closed.
-    Child<QToolButton>(&bill, "spselectproduct")->click();
+    ChildNamed<QToolButton>(&bill, "spselectproduct")->click();
     QPointer<QWidget> second = WindowSlot(WindowKind::Product);
     QVERIFY(second != picker);
-    auto* secondTree = Child<QTreeWidget>(second, "tvproduct");
+    auto* secondTree = ChildNamed<QTreeWidget>(second, "tvproduct");
     secondTree->setCurrentItem(Node(secondTree, QStringLiteral("YJV")));
-    DoubleClickRow(Child<StringGrid>(second, "advgrid"), 1);
+    DoubleClickRow(ChildNamed<StringGrid>(second, "advgrid"), 1);
     QCoreApplication::processEvents();
     QCOMPARE(lines->cell(TfrmSaleBill::ColGuige, first + 3), QStringLiteral("3*4+1*2.5"));
     picker->close();
@@ -475,7 +469,7 @@ class TestProduct : public QObject {
     SysParas.BarcodeEnabled = QStringLiteral("0");
     TfrmSaleBill bill(nullptr, &db.data.KrxQ1, &db.data.KrxQ2);
     bill.show();
-    auto* search = Child<QLineEdit>(&bill, "edsearch");
+    auto* search = ChildNamed<QLineEdit>(&bill, "edsearch");
     search->setText(QStringLiteral("   "));
     QTest::keyClick(search, Qt::Key_Return);
     QVERIFY(!WindowSlot(WindowKind::Product));
@@ -483,13 +477,13 @@ class TestProduct : public QObject {
     QTest::keyClick(search, Qt::Key_Return);
     QPointer<QWidget> picker = WindowSlot(WindowKind::Product);
     QVERIFY(picker);
-    QCOMPARE(Child<QLineEdit>(picker, "edsearch")->text(), QStringLiteral("yjv22 3*50 "));
-    QCOMPARE(Listed(Child<StringGrid>(picker, "advgrid")),
+    QCOMPARE(ChildNamed<QLineEdit>(picker, "edsearch")->text(), QStringLiteral("yjv22 3*50 "));
+    QCOMPARE(Listed(ChildNamed<StringGrid>(picker, "advgrid")),
              QStringList({"YJV22-0.6/1kV 3*50+1*25", "YJV22-8.7/15kV 3*50"}));
-    QCOMPARE(Child<QLabel>(picker, "ptitle")->text(), QStringLiteral("   电缆产品规格列表 (操作方法:双击电缆产品)"));
+    QCOMPARE(ChildNamed<QLabel>(picker, "ptitle")->text(), QStringLiteral("   电缆产品规格列表 (操作方法:双击电缆产品)"));
     // Nothing is picked until the user picks.
     QCoreApplication::processEvents();
-    QCOMPARE(Child<StringGrid>(&bill, "advgrid")->cell(TfrmSaleBill::ColXinghao, 2), QString());
+    QCOMPARE(ChildNamed<StringGrid>(&bill, "advgrid")->cell(TfrmSaleBill::ColXinghao, 2), QString());
     delete picker.data();
   }
 };

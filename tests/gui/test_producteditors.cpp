@@ -15,17 +15,11 @@
 #include "uniAddModel.h"
 #include "uniFunction.h"
 
-using producttest::Rows;
+using shelltest::Rows;
+using velmor::test::ChildNamed;
 using velmor::test::MessageAnswers;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget* window, const char* name) {
-  T* child = window->findChild<T*>(QString::fromLatin1(name));
-  if (!child) qFatal("no control %s", name);
-  return child;
-}
 
 // Shows the dialog as its opener does, without waiting for it to close.
 template <typename Dialog>
@@ -43,7 +37,7 @@ void Fill(QWidget* dialog, const Typed& typed) {
     if (auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name)))
       combo->setEditText(text);
     else
-      Child<QLineEdit>(dialog, name)->setText(text);
+      ChildNamed<QLineEdit>(dialog, name)->setText(text);
   }
 }
 
@@ -77,7 +71,7 @@ class TestProductEditors : public QObject {
       TfrmAddClass dialog(db.data.KrxQ1, db.data.KrxQ2);
       Open(dialog);
       QCOMPARE(dialog.windowTitle(), QStringLiteral("电缆大类 - 新增"));
-      auto* edit = Child<QLineEdit>(&dialog, "edClass");
+      auto* edit = ChildNamed<QLineEdit>(&dialog, "edClass");
       edit->setText(QString::fromUtf8(c.name));
       MessageAnswers answers;
       QTest::keyClick(edit, Qt::Key_Return);  // the default button
@@ -113,10 +107,10 @@ class TestProductEditors : public QObject {
       dialog.ClassName = QStringLiteral("电力电缆");
       Open(dialog);
       QCOMPARE(dialog.windowTitle(), QStringLiteral("电缆大类 - 编辑"));
-      QCOMPARE(Child<QLineEdit>(&dialog, "edClass")->text(), QStringLiteral("电力电缆"));
-      Child<QLineEdit>(&dialog, "edClass")->setText(QString::fromUtf8(c.name));
+      QCOMPARE(ChildNamed<QLineEdit>(&dialog, "edClass")->text(), QStringLiteral("电力电缆"));
+      ChildNamed<QLineEdit>(&dialog, "edClass")->setText(QString::fromUtf8(c.name));
       MessageAnswers answers;
-      Child<QPushButton>(&dialog, "btnYES")->click();
+      ChildNamed<QPushButton>(&dialog, "btnYES")->click();
       QCOMPARE(answers.Texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
       QCOMPARE(dialog.Saved, !*c.message);
     }
@@ -144,13 +138,13 @@ class TestProductEditors : public QObject {
       TfrmAddModel dialog(db.data.KrxQ1, db.data.KrxQ2);
       Open(dialog);
       QCOMPARE(dialog.windowTitle(), QStringLiteral("电缆分类 - 新增"));
-      auto* majors = Child<QTreeWidget>(&dialog, "tvproduct");
+      auto* majors = ChildNamed<QTreeWidget>(&dialog, "tvproduct");
       QCOMPARE(majors->topLevelItemCount(), 5);
       QVERIFY(!majors->currentItem());
-      Child<QLineEdit>(&dialog, "edModel")->setText(QString::fromUtf8(c.name));
+      ChildNamed<QLineEdit>(&dialog, "edModel")->setText(QString::fromUtf8(c.name));
       if (*c.major) majors->setCurrentItem(majors->findItems(QString::fromUtf8(c.major), Qt::MatchExactly).value(0));
       MessageAnswers answers;
-      Child<QPushButton>(&dialog, "btnYES")->click();
+      ChildNamed<QPushButton>(&dialog, "btnYES")->click();
       QCOMPARE(answers.Texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
       QCOMPARE(dialog.Saved, !*c.message);
       if (*c.focused) QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focused));
@@ -171,12 +165,12 @@ class TestProductEditors : public QObject {
     dialog.ClassName = QStringLiteral("VV");
     Open(dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("电缆分类 - 编辑"));
-    QCOMPARE(Child<QLineEdit>(&dialog, "edModel")->text(), QStringLiteral("VV"));
-    auto* majors = Child<QTreeWidget>(&dialog, "tvproduct");
+    QCOMPARE(ChildNamed<QLineEdit>(&dialog, "edModel")->text(), QStringLiteral("VV"));
+    auto* majors = ChildNamed<QTreeWidget>(&dialog, "tvproduct");
     QCOMPARE(majors->currentItem()->text(0), QStringLiteral("电力电缆"));
     majors->setCurrentItem(majors->findItems(QStringLiteral("低压电缆"), Qt::MatchExactly).value(0));
     MessageAnswers answers;  // its own name is no duplicate
-    Child<QPushButton>(&dialog, "btnYES")->click();
+    ChildNamed<QPushButton>(&dialog, "btnYES")->click();
     QCOMPARE(answers.Texts(), QStringList());
     QVERIFY(dialog.Saved);
     QCOMPARE(Rows(db.data.KrxQ2, "select FParentID, FName from cqproductclass where FClassID=5"), QStringList{"40|VV"});
@@ -232,7 +226,7 @@ class TestProductEditors : public QObject {
     Open(dialog);
     Fill(&dialog, typed);
     MessageAnswers answers;
-    Child<QPushButton>(&dialog, "btnYES")->click();
+    ChildNamed<QPushButton>(&dialog, "btnYES")->click();
     QCOMPARE(answers.Texts(), QStringList{message});
     QCOMPARE(answers.Asked()[0].icon, velmor::MsgIcon::Information);
     QWidget* focus = QApplication::focusWidget();
@@ -261,13 +255,13 @@ class TestProductEditors : public QObject {
       Open(dialog);
       QCOMPARE(dialog.windowTitle(), QStringLiteral("新增型号规格  分类:BV"));
       // The units offered are those of cqUnit in order; none is typed for the user.
-      auto* unit = Child<QComboBox>(&dialog, "edUnit");
+      auto* unit = ChildNamed<QComboBox>(&dialog, "edUnit");
       QCOMPARE(unit->count(), 10);
       QCOMPARE(unit->itemText(0), QStringLiteral("米"));
       QCOMPARE(unit->currentText(), QString());
       Fill(&dialog, typed);
       MessageAnswers answers;
-      Child<QPushButton>(&dialog, "btnYES")->click();
+      ChildNamed<QPushButton>(&dialog, "btnYES")->click();
       QCOMPARE(answers.Texts(), QStringList());
       QVERIFY(dialog.Saved);
     }
@@ -284,7 +278,7 @@ class TestProductEditors : public QObject {
     first.ClassID = 40;
     Open(first);
     Fill(&first, kProduct);
-    Child<QPushButton>(&first, "btnYES")->click();
+    ChildNamed<QPushButton>(&first, "btnYES")->click();
     QCOMPARE(Rows(db.data.KrxQ2, "select FModelID, FIndex from cqproduct"), QStringList{"1|1"});
   }
 
@@ -316,7 +310,7 @@ class TestProductEditors : public QObject {
     // Product 1 is YJV-0.6/1kV 3*4+1*2.5: the same ignoring letter case.
     Fill(&dialog, {{"edname", "电缆"}, {"edXinghao", "yjv-0.6/1KV"}, {"edGuige", "3*4+1*2.5"}, {"edUnit", "米"}});
     MessageAnswers messages(answers);
-    Child<QPushButton>(&dialog, "btnYES")->click();
+    ChildNamed<QPushButton>(&dialog, "btnYES")->click();
     QCOMPARE(messages.Texts(), asked);
     QCOMPARE(dialog.Saved, saved);
     QCOMPARE(db.Count("cqproduct"), products + (saved ? 1 : 0));
@@ -333,7 +327,7 @@ class TestProductEditors : public QObject {
     Open(dialog);
     Fill(&dialog, {{"edname", "y"}, {"edXinghao", "a"}, {"edGuige", "bc"}, {"edUnit", "米"}});
     MessageAnswers answers;
-    Child<QPushButton>(&dialog, "btnYES")->click();
+    ChildNamed<QPushButton>(&dialog, "btnYES")->click();
     QCOMPARE(answers.Texts(), QStringList{"【型号规格】已经使用，系统不允许有重复的型号规格存在，请重新输入！"});
   }
 
@@ -361,7 +355,7 @@ class TestProductEditors : public QObject {
       if (dialog.AddMode) Fill(&dialog, kProduct);
       Fill(&dialog, {{"edtiaoma", QString::fromLatin1(c.barcode)}});
       MessageAnswers answers;
-      Child<QPushButton>(&dialog, "btnYES")->click();
+      ChildNamed<QPushButton>(&dialog, "btnYES")->click();
       QCOMPARE(answers.Texts(), c.refused ? QStringList{"【条形码】已经使用，系统不允许有重复的条形码存在，请重新输入！"}
                                           : QStringList());
       QCOMPARE(dialog.Saved, !c.refused);
@@ -387,15 +381,15 @@ class TestProductEditors : public QObject {
                           {"edFactoryPrice", "12.5"},
                           {"edSalePrice2", "3"},
                           {"edWeight", ""}};
-    for (const auto& [name, text] : loaded) QCOMPARE(Child<QLineEdit>(&dialog, name)->text(), text);
+    for (const auto& [name, text] : loaded) QCOMPARE(ChildNamed<QLineEdit>(&dialog, name)->text(), text);
     // A unit that is not in the list stays as stored.
-    auto* unit = Child<QComboBox>(&dialog, "edUnit");
+    auto* unit = ChildNamed<QComboBox>(&dialog, "edUnit");
     QCOMPARE(unit->currentText(), QStringLiteral("卷轴"));
     QCOMPARE(unit->count(), 10);
 
     Fill(&dialog, {{"edGuige", "3*6+1*4 阻燃"}, {"edFactoryPrice", ""}, {"edSalePrice2", "3.25"}, {"edtiaoma", "x'1"}});
     MessageAnswers answers;
-    Child<QPushButton>(&dialog, "btnYES")->click();
+    ChildNamed<QPushButton>(&dialog, "btnYES")->click();
     QCOMPARE(answers.Texts(), QStringList());
     QVERIFY(dialog.Saved);
     QCOMPARE(Rows(db.data.KrxQ2, "select FClassID,FBianma,FGuige,FUnit,FFactoryPrice,FSalePrice2,ftiaoma from cqproduct "
@@ -428,6 +422,61 @@ class TestProductEditors : public QObject {
     velmor::test::SaveScreenshot(&dialog);
   }
 
+  // The engine would cut a text at its column's width in GB18030 bytes (two
+  // per Chinese character) and lose the rest: the keystroke is refused and
+  // what the field shows is stored whole.
+  void aFieldTakesNoMoreThanItsColumnKeeps() {
+    OPEN_CATALOGUE_DATABASE(db);
+    db.Exec("insert into cqproductclass(FClassID,FParentID,FName,FHide,FIndex) values(40,1,'BV',0,9)");
+    const QString dian(1, QChar(0x7535));  // 电
+    struct Case {
+      const char* field;
+      QString typed;
+      int kept;  // characters
+    };
+    const Case product[] = {
+        {"edname", dian.repeated(61), 60},      // FName VARCHAR(120)
+        {"edXinghao", dian.repeated(41), 40},   // FXinghao VARCHAR(80)
+        {"edGuige", dian.repeated(41), 40},     // FGuige VARCHAR(80)
+        {"edBianma", QString(61, 'B'), 60},     // FBianma VARCHAR(60)
+        {"edUnit", dian.repeated(11), 10},      // FUnit VARCHAR(20)
+        {"edtiaoma", QString(101, '6'), 100},   // ftiaoma VARCHAR(100)
+    };
+    TfrmAddGuige dialog(db.data.KrxQ1, db.data.KrxQ2);
+    dialog.ClassID = 40;
+    Open(dialog);
+    QStringList shown;
+    for (const Case& c : product) {
+      QWidget* field = ChildNamed<QWidget>(&dialog, c.field);
+      field->setFocus();
+      velmor::test::TypeText(QApplication::focusWidget(), c.typed);
+      auto* combo = qobject_cast<QComboBox*>(field);
+      shown << (combo ? combo->currentText() : qobject_cast<QLineEdit*>(field)->text());
+      QCOMPARE(shown.last().size(), c.kept);
+    }
+    ChildNamed<QPushButton>(&dialog, "btnYES")->click();
+    QVERIFY(dialog.Saved);
+    QCOMPARE(Rows(db.data.KrxQ2, "select FName, FXinghao, FGuige, FBianma, FUnit, ftiaoma from cqproduct where FClassID=40"),
+             QStringList{shown.join('|')});
+
+    // Both class dialogs: FName VARCHAR(100) of cqproductclass.
+    TfrmAddClass major(db.data.KrxQ1, db.data.KrxQ2);
+    Open(major);
+    velmor::test::TypeText(ChildNamed<QLineEdit>(&major, "edClass"), dian.repeated(51));
+    QCOMPARE(ChildNamed<QLineEdit>(&major, "edClass")->text(), dian.repeated(50));
+    ChildNamed<QPushButton>(&major, "btnYES")->click();
+    TfrmAddModel minor(db.data.KrxQ1, db.data.KrxQ2);
+    Open(minor);
+    velmor::test::TypeText(ChildNamed<QLineEdit>(&minor, "edModel"), QString(101, 'H'));
+    QCOMPARE(ChildNamed<QLineEdit>(&minor, "edModel")->text(), QString(100, 'H'));
+    auto* majors = ChildNamed<QTreeWidget>(&minor, "tvproduct");
+    majors->setCurrentItem(majors->topLevelItem(0));
+    ChildNamed<QPushButton>(&minor, "btnYES")->click();
+    QVERIFY(major.Saved && minor.Saved);
+    QCOMPARE(Rows(db.data.KrxQ2, "select FName from cqproductclass where FClassID>40 order by FClassID"),
+             QStringList({dian.repeated(50), QString(100, 'H')}));
+  }
+
   void anEngineErrorKeepsTheDialogOpenAndLeavesNoTransaction() {
     OPEN_CATALOGUE_DATABASE(db);
     TfrmAddGuige dialog(db.data.KrxQ1, db.data.KrxQ2);
@@ -440,7 +489,7 @@ class TestProductEditors : public QObject {
     db.Exec("create table cqproduct(FModelID integer, FClassID integer, FXinghao varchar(50), FGuige varchar(50), "
             "ftiaoma varchar(100), FIndex integer)");
     MessageAnswers answers;
-    Child<QPushButton>(&dialog, "btnYES")->click();
+    ChildNamed<QPushButton>(&dialog, "btnYES")->click();
     QCOMPARE(answers.Asked().size(), 1);
     QCOMPARE(answers.Asked()[0].icon, velmor::MsgIcon::Error);
     QVERIFY(!dialog.Saved);

@@ -143,7 +143,7 @@ class TestReportDesigner : public QObject {
     QVERIFY(Panel()->cbField->findText(QStringLiteral("产品名称")) > 0);
     Panel()->edText->setFocus();
     Panel()->edText->selectAll();
-    reporttest::TypeText(Panel()->edText, QStringLiteral("单号："));
+    velmor::test::TypeText(Panel()->edText, QStringLiteral("单号："));
     Panel()->cbParameter->setCurrentIndex(2);
     emit Panel()->cbParameter->activated(2);
     QCOMPARE(Item(BandKind::PageHeader, customer).text, QStringLiteral("单号：{单号}"));

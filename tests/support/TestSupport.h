@@ -1,10 +1,14 @@
 // Helpers shared by the window tests.
 #pragma once
 
+#include <QApplication>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "MessageBox.h"
 
@@ -24,6 +28,39 @@ T* ChildNamed(const QObject* window, const char* name) {
   if (!child) qFatal("no control %s", name);
   return child;
 }
+
+// Types `text` into the widget one character at a time, as key presses that
+// carry the character (QTest's key clicks know only ASCII).
+inline void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Acts on the next modal dialog of class T as soon as it runs (opened by a
+// button the test is about to press); Ran() tells whether it did. The script
+// stops looking when it goes out of scope.
+template <class T>
+class OnModal {
+ public:
+  explicit OnModal(std::function<void(T*)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        timer_.stop();
+        ran_ = true;
+        act_(dialog);
+        // A dialog the script left open (a refusal, a failed check) is
+        // closed, so the test goes on.
+        if (dialog->isVisible()) dialog->reject();
+      }
+    });
+    timer_.start(5);
+  }
+  bool Ran() const { return ran_; }
+
+ private:
+  std::function<void(T*)> act_;
+  QTimer timer_;
+  bool ran_ = false;
+};
 
 // A list as LoadGridFromQuery leaves it: row numbers in column 0, the
 // captions in row 0, the data rows below.
