@@ -1,5 +1,6 @@
 """A person keeps the address book: a contact class and a contact added,
-the contact found by a piece of the mobile number and edited."""
+the contact found by a piece of the mobile number and edited from the list
+of found contacts."""
 
 import harness
 from customer import today_texts
@@ -11,7 +12,7 @@ NAME_COL = 3
 
 CLASS = "供应商"
 CONTACT = "D'Arcy 王"
-TEXTS = [CLASS, CONTACT, "男", "采购部", "经理"]
+TEXTS = [CLASS, CONTACT, "男", "采购部", "经理", "总经理"]
 
 
 def in_register(s):
@@ -71,6 +72,29 @@ def add_and_find_contact():
         assert (row["fparentid"], row["findex"]) == (class_id, "1"), row
         assert (row["fsex"], row["fmobile"], row["fdepartment"], row["fduty"]) == ("男", "13812345678", "采购部", "经理"), row
         assert row["fadddate"] in today_texts(), row
+
+        # The found contact edited: a double click on its row, a new duty, saved with Alt+Y.
+        s.click_cell(LIST, NAME_COL, 1, repeat=2)
+        s.wait_window("联系人资料")
+        s.wait_focus("fname")
+        s.key("ctrl+Tab")
+        s.wait_for(lambda: s.find("frmModLinker/fduty").get("visible"), "the page 工作信息")
+        s.click("frmModLinker/fduty")
+        s.key("ctrl+a", "BackSpace")
+        s.type("总经理")
+        s.shot("edited")
+        s.key("alt+y")
+        s.wait_for(lambda: in_register(s), "the editor to close")
+        s.shot("after-edit")
+        rows = s.db.dicts("select FParentID, FIndex, fsex, fmobile, fdepartment, fduty, fadddate from piperlink "
+                          "where FName=" + sql_text(CONTACT))
+        assert len(rows) == 1, rows
+        edited = rows[0]
+        assert edited["fduty"] == "总经理", edited
+        # Reached through a search while 同事 is selected, it moves into that class and keeps its index.
+        assert (edited["fparentid"], edited["findex"]) == ("1", "1"), edited
+        assert {k: edited[k] for k in ("fsex", "fmobile", "fdepartment", "fadddate")} == \
+            {k: row[k] for k in ("fsex", "fmobile", "fdepartment", "fadddate")}, edited
 
 
 if __name__ == "__main__":
