@@ -131,8 +131,9 @@ int main(int argc, char** argv) {
   database.Connect();
   krx::TKrxQuery q1("KrxQ1");
   krx::TKrxQuery q2("KrxQ2");
+  krx::TKrxQuery print("KrxPRINT");
   krx::TKrxQuery engine("KrxBench");
-  for (krx::TKrxQuery* query : {&q1, &q2, &engine}) query->SetDatabaseName(kAlias);
+  for (krx::TKrxQuery* query : {&q1, &q2, &print, &engine}) query->SetDatabaseName(kAlias);
   SysParas.QtyDecimals = QStringLiteral("0.00");
   SysParas.PriceDecimals = QStringLiteral("0.00");
   SysParas.MoneyFormat = QStringLiteral("0.00");
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
               "grid", "wall");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
 
-  Tfrmsalebillmanagement search(nullptr, &q1, &q2);
+  Tfrmsalebillmanagement search(nullptr, &q1, &q2, &print);
   search.resize(1200, 700);
   search.show();  // the first search of the month runs on showing
   for (const Period& period : periods) {
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
                 remarks.cpu);
   }
 
-  TfrmSaleReport report(nullptr, &q1, &q2);
+  TfrmSaleReport report(nullptr, &q1, &q2, &print);
   report.resize(1200, 700);
   report.show();
   auto* pages = report.findChild<QTabWidget*>(QStringLiteral("pc"));
