@@ -55,9 +55,11 @@ QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
       break;
     case WindowKind::Product: window = new TfrmProduct(frmData->KrxQ1, frmData->KrxQ2, parent); break;
     case WindowKind::SaleBillManagement:
-      window = new Tfrmsalebillmanagement(parent, &frmData->KrxQ1, &frmData->KrxQ2);
+      window = new Tfrmsalebillmanagement(parent, &frmData->KrxQ1, &frmData->KrxQ2, &frmData->KrxPRINT);
       break;
-    case WindowKind::SaleReport: window = new TfrmSaleReport(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
+    case WindowKind::SaleReport:
+      window = new TfrmSaleReport(parent, &frmData->KrxQ1, &frmData->KrxQ2, &frmData->KrxPRINT);
+      break;
     case WindowKind::Customer: window = new TfrmCustomer(parent); break;
     case WindowKind::Linker: window = new TfrmLinker(parent); break;
   }

@@ -10,5 +10,7 @@ class TKrxQuery;
 }
 
 // Shows the bill whose FInterID is `billInterID` ("0": a new bill) and
-// returns when its window was closed; the window is gone then.
-void OpenSaleBillModal(QWidget* owner, const QString& billInterID, krx::TKrxQuery* KrxQ1, krx::TKrxQuery* KrxQ2);
+// returns when its window was closed; the window is gone then. The bill
+// prints through `KrxPRINT`.
+void OpenSaleBillModal(QWidget* owner, const QString& billInterID, krx::TKrxQuery* KrxQ1, krx::TKrxQuery* KrxQ2,
+                       krx::TKrxQuery* KrxPRINT);

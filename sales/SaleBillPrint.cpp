@@ -40,7 +40,14 @@ void TfrmSaleBill::sppreviewbillClick() { PrintOrPreview(true); }
 
 void TfrmSaleBill::sbprintbillClick() { PrintOrPreview(false); }
 
+bool TfrmSaleBill::CanPrint() {
+  if (KrxQ1 && KrxPRINT) return true;
+  velmor::ShowError(this, QStringLiteral("无法打印单据：此窗口没有打印用的数据查询。"));
+  return false;
+}
+
 void TfrmSaleBill::PrintOrPreview(bool preview) {
+  if (!CanPrint()) return;
   // The cell being typed is part of the bill; a value it refuses stops here.
   if (advgrid->isEditing() && !advgrid->commitEdit()) return;
   if (SysParas.AutoSaveOnPrint == QLatin1String("0")) {
@@ -60,7 +67,7 @@ void TfrmSaleBill::PrintBill(bool preview) {
 }
 
 bool TfrmSaleBill::PrepareBillReport() {
-  if (!KrxQ1 || !KrxPRINT) return false;
+  if (!CanPrint()) return false;
   const QDate date = eddate->date();
   velmor::report::TReportEngine& report = *ReportEngine;
   try {
@@ -124,6 +131,7 @@ bool TfrmSaleBill::PrepareBillReport() {
 }
 
 void TfrmSaleBill::EditBillTemplate() {
+  if (!CanPrint()) return;
   if (advgrid->isEditing() && !advgrid->commitEdit()) return;
   SaveBill();  // a bill that fails its checks is designed as last stored
   if (!PrepareBillReport()) return;

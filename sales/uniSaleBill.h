@@ -172,6 +172,9 @@ class TfrmSaleBill : public QWidget {
   void ShowPriceHistoryOfRow(int row);
   void ApplySearchMode();
   void PrintOrPreview(bool preview);
+  // False, after telling the user, when the window was given no print
+  // query: nothing can be printed then, so nothing is saved for it either.
+  bool CanPrint();
   // Fills ReportEngine for the bill as it stands; false (after telling the
   // user) when the database could not be read.
   bool PrepareBillReport();

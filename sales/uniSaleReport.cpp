@@ -46,8 +46,8 @@ bool IsFlatSummary(SaleReportKind kind) {
 
 }  // namespace
 
-TfrmSaleReport::TfrmSaleReport(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2)
-    : QWidget(parent), KrxQ1(q1), KrxQ2(q2) {
+TfrmSaleReport::TfrmSaleReport(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2, krx::TKrxQuery* print)
+    : QWidget(parent), KrxQ1(q1), KrxQ2(q2), KrxPRINT(print) {
   setObjectName(QStringLiteral("frmSaleReport"));
   setWindowTitle(QStringLiteral("统计报表"));
   setAutoFillBackground(true);
@@ -262,7 +262,7 @@ void TfrmSaleReport::advgrid1DblClick(int row) {
   // Every line of a bill opens it, the blanked ones too; subtotal rows hold no key.
   if (row < advgrid1->firstDataRow() || row > advgrid1->lastDataRow()) return;
   const QString id = advgrid1->cell(1, row).trimmed();
-  if (!id.isEmpty()) OpenSaleBillModal(this, id, KrxQ1, KrxQ2);
+  if (!id.isEmpty()) OpenSaleBillModal(this, id, KrxQ1, KrxQ2, KrxPRINT);
 }
 
 void TfrmSaleReport::sbexcelClick() {

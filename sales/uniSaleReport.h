@@ -31,8 +31,9 @@ class TfrmSaleReport : public QWidget {
   Q_OBJECT
 
  public:
-  // The reports read through KrxQ1; KrxQ2 is given to the bills they open.
-  TfrmSaleReport(QWidget* parent, krx::TKrxQuery* KrxQ1, krx::TKrxQuery* KrxQ2);
+  // The reports read through KrxQ1; KrxQ2 and KrxPRINT are given to the
+  // bills they open.
+  TfrmSaleReport(QWidget* parent, krx::TKrxQuery* KrxQ1, krx::TKrxQuery* KrxQ2, krx::TKrxQuery* KrxPRINT);
 
   void FormShow();
   void pcChange();
@@ -64,6 +65,7 @@ class TfrmSaleReport : public QWidget {
 
   krx::TKrxQuery* KrxQ1 = nullptr;
   krx::TKrxQuery* KrxQ2 = nullptr;
+  krx::TKrxQuery* KrxPRINT = nullptr;
 
   QWidget* ptitle = nullptr;
   QLabel* lTitle = nullptr;

@@ -49,8 +49,9 @@ QString Text(const krx::TKrxField& field) { return QString::fromStdString(field.
 
 }  // namespace
 
-Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2)
-    : QWidget(parent), KrxQ1(q1), KrxQ2(q2) {
+Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2,
+                                               krx::TKrxQuery* print)
+    : QWidget(parent), KrxQ1(q1), KrxQ2(q2), KrxPRINT(print) {
   setObjectName(QStringLiteral("frmsalebillmanagement"));
   setWindowTitle(QStringLiteral("查找销售单"));
   setAutoFillBackground(true);
@@ -256,7 +257,7 @@ QHash<QString, QString> Tfrmsalebillmanagement::ReadRemarks() {
 // ---- bills -----------------------------------------------------------------------------------
 
 void Tfrmsalebillmanagement::OpenBill(const QString& billInterID) {
-  OpenSaleBillModal(this, billInterID, KrxQ1, KrxQ2);
+  OpenSaleBillModal(this, billInterID, KrxQ1, KrxQ2, KrxPRINT);
   // What was changed, stored or deleted in the bill shows at once.
   sbsearchClick();
 }

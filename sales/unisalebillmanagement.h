@@ -41,8 +41,9 @@ class Tfrmsalebillmanagement : public QWidget {
     ColumnCount = 12,
   };
 
-  // The window reads through KrxQ1 and, for the bills' remarks, KrxQ2.
-  Tfrmsalebillmanagement(QWidget* parent, krx::TKrxQuery* KrxQ1, krx::TKrxQuery* KrxQ2);
+  // The window reads through KrxQ1 and, for the bills' remarks, KrxQ2; the
+  // bills it opens print through KrxPRINT.
+  Tfrmsalebillmanagement(QWidget* parent, krx::TKrxQuery* KrxQ1, krx::TKrxQuery* KrxQ2, krx::TKrxQuery* KrxPRINT);
 
   void FormShow();
   void spkuaijieClick();
@@ -70,6 +71,7 @@ class Tfrmsalebillmanagement : public QWidget {
 
   krx::TKrxQuery* KrxQ1 = nullptr;
   krx::TKrxQuery* KrxQ2 = nullptr;
+  krx::TKrxQuery* KrxPRINT = nullptr;
 
   QWidget* pResult = nullptr;
   QToolButton* spkuaijie = nullptr;

@@ -3,13 +3,17 @@
 // the filled grid. Beside each, the engine alone on the same statement (every
 // row walked, the window's fields read as text), so the difference is the
 // window's own part: formatting, filling the grid, subtotals, column widths.
+// Last, the specification import: 5 000 rows of an .xlsx written by our
+// .xlsx writer, loaded into the import window's grid and written into the
+// catalogue, each pass timed once from the button to its end.
 //
 // The data are krxbench's sales history: 100 000 bill lines of 2024 (bills
 // of 1 to 30 lines, 200 customers, 500 products, seed 20240301), built in a
 // temporary folder that is removed at the end. The windows run offscreen.
 //
-//     krxwindowbench [--lines N] [--repeats N]
+//     krxwindowbench [--lines N] [--repeats N] [--specs N]
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRadioButton>
@@ -17,6 +21,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -29,9 +34,12 @@
 #include "KrxBenchDatabase.h"
 #include "KrxDatabase.h"
 #include "KrxQuery.h"
+#include "MessageBox.h"
 #include "SaleQuerySql.h"
 #include "StringGrid.h"
 #include "Today.h"
+#include "XlsxWriter.h"
+#include "uniImport.h"
 #include "uniSaleReport.h"
 #include "uniType.h"
 #include "unisalebillmanagement.h"
@@ -97,15 +105,89 @@ void PrintRow(const std::string& what, int64_t rows, const Times& engine, const 
               engine.cpu, window.cpu, window.cpu - engine.cpu, window.wall);
 }
 
+// A sheet of `rows` new specifications of one cable (distinct sizes), as a
+// dealer's price list arrives: 产品名称, 型号, 规格, 计量单位, no caption row.
+QString WriteSpecificationSheet(const QTemporaryDir& dir, int rows) {
+  velmor::XlsxWriter xlsx;
+  const int sheet = xlsx.addSheet(QStringLiteral("规格"));
+  for (int row = 0; row < rows; ++row) {
+    xlsx.setCell(sheet, row, 0, QStringLiteral("电力电缆"));
+    xlsx.setCell(sheet, row, 1, QStringLiteral("YJV-8.7/15kV"));
+    xlsx.setCell(sheet, row, 2, QStringLiteral("3*%1+1*%2").arg(row + 1).arg((row + 1) / 2 + 1));
+    xlsx.setCell(sheet, row, 3, QStringLiteral("米"));
+  }
+  const QString path = dir.filePath(QStringLiteral("specifications.xlsx"));
+  QString error;
+  if (!xlsx.save(path, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    std::exit(1);
+  }
+  return path;
+}
+
+int64_t CountRows(krx::TKrxQuery& query, const QString& sql) {
+  query.Close();
+  query.SetSQLText(sql.toStdString());
+  query.Open();
+  const int64_t count = query.Fields(0).AsInteger();
+  query.Close();
+  return count;
+}
+
+// The import window on the sheet, as a user drives it: the file chosen,
+// 导入到表格, 导入到数据库; the message boxes answered with OK. Exits with
+// a message when the import does not store every row.
+void BenchSpecificationImport(const QTemporaryDir& dir, krx::TKrxQuery& q1, krx::TKrxQuery& q2, int specs) {
+  const QString path = WriteSpecificationSheet(dir, specs);
+  QStringList messages;
+  velmor::SetMessageResponder([&](const velmor::MessageRequest& request) {
+    messages << request.text;
+    return QMessageBox::Ok;
+  });
+  const QString inClass = QStringLiteral("select count(*) from cqproduct where FClassID=2");
+  const int64_t before = CountRows(q2, inClass);
+  TfrmImport import(nullptr, &q1, &q2);
+  import.ClassID = QStringLiteral("2");  // YJV under 电力电缆 in the initial database
+  import.ClassName = QStringLiteral("YJV");
+  import.resize(1000, 650);
+  import.show();
+  import.SelectExcelFile(path);
+  import.findChild<QComboBox*>(QStringLiteral("cbsheetname"))->setCurrentText(QStringLiteral("规格"));
+  auto* grid = import.findChild<velmor::StringGrid*>(QStringLiteral("advgrid"));
+  const Times load = Measure(1, [&] {
+    import.btnImportToAdvGridClick();
+    QCoreApplication::processEvents();
+  });
+  const int loaded = grid->lastDataRow() - grid->firstDataRow() + 1;
+  const Times written = Measure(1, [&] {
+    import.btnImportToDataBaseClick();
+    QCoreApplication::processEvents();
+  });
+  const int64_t stored = CountRows(q2, inClass) - before;
+  velmor::SetMessageResponder(nullptr);
+  std::printf("\n| %-34s | %7s | %8s | %8s |\n", "Specification import (.xlsx)", "rows", "cpu", "wall");
+  std::printf("|---|---:|---:|---:|\n");
+  std::printf("| %-34s | %7d | %8.3f | %8.3f |\n", "load into the grid", loaded, load.cpu, load.wall);
+  std::printf("| %-34s | %7lld | %8.3f | %8.3f |\n", "check and write to the database", static_cast<long long>(stored),
+              written.cpu, written.wall);
+  if (loaded != specs || stored != specs) {
+    std::fprintf(stderr, "the import stored %lld of %d rows (grid %d); messages: %s\n", static_cast<long long>(stored),
+                 specs, loaded, qPrintable(messages.join(QStringLiteral(" / "))));
+    std::exit(1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int lines = 100000;
   int repeats = 3;
+  int specs = 5000;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--lines") lines = std::stoi(argv[i + 1]);
     else if (arg == "--repeats") repeats = std::stoi(argv[i + 1]);
+    else if (arg == "--specs") specs = std::stoi(argv[i + 1]);
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -131,8 +213,9 @@ int main(int argc, char** argv) {
   database.Connect();
   krx::TKrxQuery q1("KrxQ1");
   krx::TKrxQuery q2("KrxQ2");
+  krx::TKrxQuery print("KrxPRINT");
   krx::TKrxQuery engine("KrxBench");
-  for (krx::TKrxQuery* query : {&q1, &q2, &engine}) query->SetDatabaseName(kAlias);
+  for (krx::TKrxQuery* query : {&q1, &q2, &print, &engine}) query->SetDatabaseName(kAlias);
   SysParas.QtyDecimals = QStringLiteral("0.00");
   SysParas.PriceDecimals = QStringLiteral("0.00");
   SysParas.MoneyFormat = QStringLiteral("0.00");
@@ -153,7 +236,7 @@ int main(int argc, char** argv) {
               "grid", "wall");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
 
-  Tfrmsalebillmanagement search(nullptr, &q1, &q2);
+  Tfrmsalebillmanagement search(nullptr, &q1, &q2, &print);
   search.resize(1200, 700);
   search.show();  // the first search of the month runs on showing
   for (const Period& period : periods) {
@@ -171,7 +254,7 @@ int main(int argc, char** argv) {
                 remarks.cpu);
   }
 
-  TfrmSaleReport report(nullptr, &q1, &q2);
+  TfrmSaleReport report(nullptr, &q1, &q2, &print);
   report.resize(1200, 700);
   report.show();
   auto* pages = report.findChild<QTabWidget*>(QStringLiteral("pc"));
@@ -200,5 +283,6 @@ int main(int argc, char** argv) {
       PrintRow(std::string("report ") + r.name + ", " + period.name, rows, walk, window);
     }
   }
+  BenchSpecificationImport(dir, q1, q2, specs);
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "ReportOutput.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -53,22 +53,25 @@ bool PrintReportDocument(const ReportDocument& document, bool showDialog, QWidge
 }
 
 bool WriteReportPdf(const ReportDocument& document, const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // Written beside the target and renamed over it once complete: a failed
+  // export leaves no half-written PDF and an earlier file as it was.
+  QSaveFile file(path);
+  const auto fail = [&] {
     if (error) *error = QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString());
+    file.cancelWriting();
     return false;
+  };
+  if (!file.open(QIODevice::WriteOnly)) return fail();
+  bool painted = false;
+  {
+    QPdfWriter writer(&file);
+    writer.setResolution(kPdfResolution);
+    writer.setPageLayout(ReportPageLayout(document.paper));
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("Velmor"));
+    painted = PaintDocument(writer, document);
   }
-  QPdfWriter writer(&file);
-  writer.setResolution(kPdfResolution);
-  writer.setPageLayout(ReportPageLayout(document.paper));
-  writer.setTitle(document.title);
-  writer.setCreator(QStringLiteral("Velmor"));
-  const bool painted = PaintDocument(writer, document);
-  file.close();
-  if (!painted || file.error() != QFileDevice::NoError) {
-    if (error) *error = QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString());
-    return false;
-  }
+  if (!painted || !file.commit()) return fail();
   return true;
 }
 

@@ -1,7 +1,8 @@
 // Printing and previewing a sale bill through the shipped template on a
 // fresh copy of the initial database, the parameter 打印时自动保存, the
-// twenty report parameters, paging, a damaged template, and the template
-// designer opened from the bill window.
+// twenty report parameters, paging, empty rows, a damaged template, a
+// window without a print query, bills opened from the bill search and the
+// reports, and the template designer opened from the bill window.
 #include <QAction>
 #include <QPushButton>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include "StringGrid.h"
 #include "TestSupport.h"
 #include "uniSaleBill.h"
+#include "uniSaleReport.h"
+#include "unisalebillmanagement.h"
 
 using namespace velmor::report;
 using velmor::test::MessageAnswers;
@@ -62,6 +65,13 @@ int LinesOn(const ReportPage& page) {
   return lines;
 }
 
+// The empty rows that fill the rest of a page.
+int EmptyRowsOn(const ReportPage& page) {
+  int rows = 0;
+  for (const Primitive& p : page.primitives) rows += p.origin == QLatin1String("cell") && p.column == 0 && p.record < 0;
+  return rows;
+}
+
 }  // namespace
 
 #define OPEN_BILL()                \
@@ -90,16 +100,21 @@ class TestBillPrint : public QObject {
   }
 
   void OpenBill(const QString& interId = QStringLiteral("0")) {
+    MakeDatabase();
+    if (QTest::currentTestFailed()) return;
+    ShowBill(interId);
+  }
+  void MakeDatabase() {
     db_ = std::make_unique<shelltest::ShellDatabase>();
     QString why;
     if (!db_->Make(&why)) QFAIL(qPrintable(QStringLiteral("the database cannot be built: ") + why));
     QVERIFY2(reporttest::CopyShippedTemplate(db_->AppDir()), "the build laid out no 销售单.grf");
     SysParas.PromptOnSave = QStringLiteral("0");
     SysParas.StrictColourSum = QStringLiteral("0");
-    ShowBill(interId);
   }
-  void ShowBill(const QString& interId) {
-    bill_ = std::make_unique<TfrmSaleBill>(nullptr, &db_->data.KrxQ1, &db_->data.KrxQ2, &db_->data.KrxPRINT);
+  void ShowBill(const QString& interId, bool withPrintQuery = true) {
+    bill_ = std::make_unique<TfrmSaleBill>(nullptr, &db_->data.KrxQ1, &db_->data.KrxQ2,
+                                           withPrintQuery ? &db_->data.KrxPRINT : nullptr);
     grid_ = Child<velmor::StringGrid>("advgrid");
     bill_->BillInterID = interId;
     bill_->resize(1100, 700);
@@ -325,6 +340,160 @@ class TestBillPrint : public QObject {
     QCOMPARE(printed, 40);
     QVERIFY(reporttest::Holds(texts.last(), QStringLiteral("总数量：40")));
     QVERIFY(reporttest::Holds(texts.last(), QStringLiteral("¥820.00")));
+  }
+
+  // 是否空表格补齐 decides over the template's own choice (which fills);
+  // any other value leaves it to the template.
+  void theSettingDecidesWhetherEmptyRowsFillThePage_data() {
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("unset: the template's choice") << "" << true;
+  }
+  void theSettingDecidesWhetherEmptyRowsFillThePage() {
+    QFETCH(QString, fill);
+    QFETCH(bool, filled);
+    OPEN_BILL();
+    SetHeader(QStringLiteral("华东电器"));
+    TypeLines();
+    QVERIFY(bill_->SaveBill());
+    SysParas.AutoSaveOnPrint = QStringLiteral("0");
+    SysParas.FillEmptyRows = fill;
+    const std::optional<ReportDocument> shown = Preview();
+    QVERIFY(shown);
+    QCOMPARE(shown->pages.size(), size_t{1});
+    const ReportPage& page = shown->pages.front();
+    QCOMPARE(LinesOn(page), 3);
+    const int empty = EmptyRowsOn(page);
+    if (!filled) {
+      QCOMPARE(empty, 0);
+      return;
+    }
+    QVERIFY2(empty > 0, qPrintable(QString::number(empty)));
+    // The empty rows fill the page up to the totals: a bill of as many lines
+    // still ends on one page, one line more pushes the totals over.
+    SysParas.FillEmptyRows = QStringLiteral("0");
+    for (const int lines : {3 + empty, 4 + empty}) {
+      db_->Exec(QStringLiteral("delete from cqsalebill"));
+      for (int line = 1; line <= lines; ++line)
+        db_->Exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,fbillno,FDate,fcs,fxinghao,fqty,famount) "
+                                 "values(1,%1,'XS0001','2009-03-05','华东电器','M',1,1)")
+                      .arg(line));
+      const std::optional<ReportDocument> longer = Preview();
+      QVERIFY(longer);
+      QCOMPARE(longer->pages.size(), size_t(lines == 3 + empty ? 1 : 2));
+    }
+  }
+
+  void aWindowWithoutAPrintQuerySaysSoAndSavesNothing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("preview") << "sppreviewbill";
+    QTest::newRow("print") << "sbprintbill";
+    QTest::newRow("template") << "N1";
+  }
+  void aWindowWithoutAPrintQuerySaysSoAndSavesNothing() {
+    QFETCH(QString, button);
+    MakeDatabase();
+    if (QTest::currentTestFailed()) return;
+    ShowBill(QStringLiteral("0"), false);
+    SysParas.AutoSaveOnPrint = QStringLiteral("1");
+    SetHeader(QStringLiteral("华东电器"));
+    TypeLines();
+    MessageAnswers answers;
+    auto previewed = reporttest::WhenModal<TReportPreview>([](TReportPreview* preview) { preview->reject(); });
+    auto designed = reporttest::WhenModal<TReportDesignForm>([](TReportDesignForm* form) { form->close(); });
+    if (auto* tool = bill_->findChild<QToolButton*>(button)) tool->click();
+    else bill_->findChild<QAction*>(button)->trigger();
+    QTest::qWait(100);
+    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("无法打印单据：此窗口没有打印用的数据查询。")});
+    QCOMPARE(answers.Asked().front().icon, velmor::MsgIcon::Error);
+    QVERIFY(!previewed->ran);
+    QVERIFY(!designed->ran);
+    QVERIFY(!QFile::exists(Printed()));
+    QCOMPARE(db_->Count(QStringLiteral("cqsalebill")), 0);
+  }
+
+  // A stored bill opened from the bill search or from a report's records
+  // previews its lines with F7.
+  void aBillOpenedFromAListPreviewsItsLines_data() {
+    QTest::addColumn<bool>("fromReport");
+    QTest::newRow("bill search") << false;
+    QTest::newRow("report") << true;
+  }
+  void aBillOpenedFromAListPreviewsItsLines() {
+    QFETCH(bool, fromReport);
+    MakeDatabase();
+    if (QTest::currentTestFailed()) return;
+    int entry = 0;
+    for (const BillLine& line : kThreeLines) {
+      ++entry;
+      db_->Exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,fbillno,FDate,fcs,fname,fxinghao,fguige,fqty,"
+                               "funit,fprice,famount) values(5,%1,'XS0005','2009-03-05','O''Neil电缆厂','%2','%3','%4',"
+                               "%5,'米',%6,%7)")
+                    .arg(entry)
+                    .arg(QString::fromUtf8(line.name), QString::fromUtf8(line.model), QString::fromUtf8(line.size),
+                         QString::fromUtf8(line.qty), QString::fromUtf8(line.price))
+                    .arg(QString::fromUtf8(line.qty).toDouble() * QString::fromUtf8(line.price).toDouble()));
+    }
+    SysParas.AutoSaveOnPrint = QStringLiteral("1");
+    krx::TKrxQuery* q1 = &db_->data.KrxQ1;
+    krx::TKrxQuery* q2 = &db_->data.KrxQ2;
+    krx::TKrxQuery* print = &db_->data.KrxPRINT;
+    std::unique_ptr<QWidget> list;
+    std::function<void()> open;
+    if (fromReport) {
+      auto* report = new TfrmSaleReport(nullptr, q1, q2, print);
+      list.reset(report);
+      open = [report] {
+        report->findChild<QDateEdit*>(QStringLiteral("dtpfrom"))->setDate(QDate(2009, 3, 1));
+        report->findChild<QDateEdit*>(QStringLiteral("dtpend"))->setDate(QDate(2009, 3, 31));
+        report->sClick();
+        report->advgrid1DblClick(1);
+      };
+    } else {
+      auto* search = new Tfrmsalebillmanagement(nullptr, q1, q2, print);
+      list.reset(search);
+      open = [search] {
+        search->findChild<QDateEdit*>(QStringLiteral("dtpfrom"))->setDate(QDate(2009, 3, 1));
+        search->findChild<QDateEdit*>(QStringLiteral("dtpto"))->setDate(QDate(2009, 3, 31));
+        search->sbsearchClick();
+        search->advgridDblClick(1);
+      };
+    }
+    list->resize(1100, 600);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    MessageAnswers answers;
+    QString openedId;
+    std::optional<ReportDocument> shown;
+    auto watch = reporttest::WhenModal<TfrmSaleBill>([&](TfrmSaleBill* bill) {
+      openedId = bill->BillInterID;
+      QApplication::setActiveWindow(bill);
+      QWidget* focused = QApplication::focusWidget();
+      if (!focused || focused->window() != bill) qWarning("the bill window has no keyboard focus");
+      auto preview = reporttest::WhenModal<TReportPreview>([&](TReportPreview* window) {
+        shown = window->Document();
+        window->reject();
+      });
+      QTest::keyClick(focused ? focused : bill, Qt::Key_F7);
+      bill->close();
+    });
+    open();
+    QVERIFY(watch->ran);
+    QCOMPARE(openedId, QStringLiteral("5"));
+    QCOMPARE(answers.Texts(), QStringList());
+    QVERIFY(shown);
+    const ReportPage& page = shown->pages.front();
+    QCOMPARE(LinesOn(page), 3);
+    QCOMPARE(Find(page, QStringLiteral("客户"))->text, QStringLiteral("客户：O'Neil电缆厂"));
+    QCOMPARE(Find(page, QStringLiteral("总金额"))->text, QStringLiteral("总金额：¥1980.00"));
+    QStringList texts;
+    for (const Primitive& p : page.primitives)
+      if (p.origin == QLatin1String("cell") && p.record >= 0) texts << p.text;
+    for (const BillLine& line : kThreeLines)
+      QVERIFY2(texts.contains(QString::fromUtf8(line.model) + QLatin1Char(' ') + QString::fromUtf8(line.size)),
+               qPrintable(texts.join(QLatin1Char('|'))));
   }
 
   void aDamagedTemplateIsReportedAndNothingPrints() {

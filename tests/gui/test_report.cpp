@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "KrxDatabase.h"
 #include "KrxQuery.h"
@@ -350,6 +352,38 @@ class TestReport : public QObject {
     }
     QVERIFY(!engine.ExportPdf(dir.filePath(QStringLiteral("no/such/folder/bill.pdf")), &error));
     QVERIFY(error.contains(QStringLiteral("无法写入文件")));
+  }
+
+  // A PDF that cannot be written to its end (a file size limit stands in
+  // for a full disk) leaves the earlier file as it was and nothing beside it.
+  void aFailedExportKeepsTheEarlierFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bill.pdf"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    TReportEngine engine;
+    QVERIFY(engine.LoadFromFile(reporttest::ShippedTemplatePath()));
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{1024, saved.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = engine.ExportPdf(path, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!written);
+    QVERIFY2(error.contains(QStringLiteral("无法写入文件")) && error.contains(path), qPrintable(error));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    earlier.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bill.pdf"});
+    // Written in full, the new PDF takes the earlier file's place.
+    QVERIFY2(engine.ExportPdf(path, &error), qPrintable(error));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QVERIFY(earlier.readAll().startsWith("%PDF"));
   }
 
   void barcodesAreDrawnOrSayWhyNot() {

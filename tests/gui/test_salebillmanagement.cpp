@@ -49,7 +49,7 @@ class TestSaleBillManagement : public QObject {
   StringGrid* grid_ = nullptr;
 
   void Show(SeededDatabase& db) {
-    window_ = std::make_unique<Tfrmsalebillmanagement>(nullptr, &db.q1, &db.q2);
+    window_ = std::make_unique<Tfrmsalebillmanagement>(nullptr, &db.q1, &db.q2, &db.print);
     grid_ = ChildOf<StringGrid>(window_.get(), "advgrid");
     window_->resize(1100, 600);
     window_->show();
@@ -266,7 +266,7 @@ class TestSaleBillManagement : public QObject {
     QCOMPARE(Column(2), (QStringList{"XS0002", "XS0004"}));
     QCOMPARE(db->Value(QStringLiteral("select count(*) from cqsalebill where FInterID=3")), QStringLiteral("0"));
 
-    TfrmSaleReport report(nullptr, &db->q1, &db->q2);
+    TfrmSaleReport report(nullptr, &db->q1, &db->q2, &db->print);
     report.show();
     auto* records = ChildOf<StringGrid>(&report, "advgrid1");
     auto* summary = ChildOf<StringGrid>(&report, "advgrid2");

@@ -60,7 +60,7 @@ class TestSaleReport : public QObject {
   StringGrid* summary_ = nullptr;
 
   void Show(SeededDatabase& db) {
-    window_ = std::make_unique<TfrmSaleReport>(nullptr, &db.q1, &db.q2);
+    window_ = std::make_unique<TfrmSaleReport>(nullptr, &db.q1, &db.q2, &db.print);
     records_ = ChildOf<StringGrid>(window_.get(), "advgrid1");
     summary_ = ChildOf<StringGrid>(window_.get(), "advgrid2");
     window_->resize(1200, 600);

@@ -1,6 +1,6 @@
 """A person finds bills again: three bills written and saved, then found
-through 查单 and 快捷日期 今月, one of them opened, its price changed and
-saved; a month of a dealer's bills listed in date order."""
+through 查单 and 快捷日期 今月, one of them opened, previewed, its price
+changed and saved; a month of a dealer's bills listed in date order."""
 
 import datetime
 import re
@@ -104,6 +104,17 @@ def edit_from_month_list():
         s.wait_window("销售单")
         s.wait_cell(BILL_GRID, MODEL_COL, FIRST_LINE, s.db.value(
             "select fxinghao from cqsalebill where fbillno=" + sql_text(bill_no)))
+        # The bill opened from the list previews as the bill of the main
+        # window does: F7 saves it (打印时自动保存) and shows the preview.
+        s.key("F7")
+        s.wait_message("销售(送货)单保存成功。")
+        s.key("Return")
+        s.wait_for(s.no_message, "the message to close")
+        s.wait_window("打印预览 - 销售单 " + bill_no)
+        s.shot("preview")
+        s.key("Escape")
+        s.wait_for(lambda: "打印预览" not in (s.focus().get("activeWindow") or {}).get("text", ""), "the preview to close")
+        s.wait_window("销售单")
         s.click_cell(BILL_GRID, PRICE_COL, FIRST_LINE)
         s.wait_focus("advgrid")
         s.type("12.5", HUMAN_DELAY_MS)

@@ -37,7 +37,7 @@ std::unique_ptr<SeededDatabase> SeededDatabase::Open(QString* why) {
     db->database.SetDatabaseFileName((db->dir.path() + QStringLiteral("/cpbill")).toStdString());
     db->database.CreateDataBase();
     db->database.Connect();
-    for (krx::TKrxQuery* query : {&db->q1, &db->q2}) query->SetDatabaseName("SEEDED");
+    for (krx::TKrxQuery* query : {&db->q1, &db->q2, &db->print}) query->SetDatabaseName("SEEDED");
     db->q1.SetParamCheck(false);
     db->q1.SetSQLText(script.readAll().toStdString());
     db->q1.ExecSQL();

@@ -1,6 +1,6 @@
 // A fresh database made from the initial script in a temporary folder, with
-// the two query components the windows work through, for window tests that
-// need stored data.
+// the query components the windows work through, for window tests that need
+// stored data.
 #pragma once
 
 #include <QString>
@@ -26,6 +26,7 @@ class SeededDatabase {
   krx::TKrxDatabase database;
   krx::TKrxQuery q1{"KrxQ1"};
   krx::TKrxQuery q2{"KrxQ2"};
+  krx::TKrxQuery print{"KrxPRINT"};
 };
 
 }  // namespace velmor::test
