@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -443,6 +445,33 @@ class TestReport : public QObject {
       });
       preview->findChild<QAction*>(QStringLiteral("actExportPdf"))->trigger();
       seen << preview->findChild<QLabel*>(QStringLiteral("lStatus"))->text();
+
+      auto* view = preview->findChild<QPrintPreviewWidget*>(QStringLiteral("PreviewView"));
+      auto command = [preview](const char* name) {
+        preview->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+      };
+      command("actFitPage");
+      QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitInView);
+      const qreal fitted = view->zoomFactor();
+      command("actZoomIn");
+      QCOMPARE(view->zoomMode(), QPrintPreviewWidget::CustomZoom);
+      QVERIFY(view->zoomFactor() > fitted);
+      command("actZoomOut");
+      command("actZoomOut");
+      QVERIFY(view->zoomFactor() < fitted);
+      command("actFitWidth");
+      QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+      // 打印 in the preview asks for the printer and the pages; cancelling
+      // prints nothing and leaves the preview open.
+      auto printDialog = reporttest::WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("打印"));
+        QCOMPARE(dialog->maxPage(), 2);
+        dialog->reject();
+      });
+      command("actPrint");
+      QVERIFY(printDialog->ran);
+      QVERIFY(preview->isVisible());
       preview->reject();
     });
     engine.SetDataSet(nullptr);
