@@ -21,14 +21,9 @@
 
 namespace krx::test {
 
-// The script that builds the program's initial database (UTF-8).
-inline std::string ProgramSeedScript() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../data/cpbill.sql";
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// The script that builds the program's initial database (UTF-8); empty
+// when the file cannot be read, which fails the test that runs it.
+std::string ProgramSeedScript();
 
 class ExecDatabase {
  public:
