@@ -459,14 +459,15 @@ int32_t TKrxDiskPageManager::AllocatePageNo() {
   LockHeader();
   int32_t pageNo;
   try {
-    pageNo = freeSpace_->AllocatePageNo();
-    // The page is in use from now on in the maps, but nothing is written to
+    // The page is in use in the maps from now on, but nothing is written to
     // it before its transaction commits: should the process die first, the
-    // next open must look for it.
+    // next open must look for it. The flag goes first.
+    ReadMainHeader();
     if (!header_.uncommittedAllocations) {
       header_.uncommittedAllocations = true;
       WriteMainHeader();
     }
+    pageNo = freeSpace_->AllocatePageNo();
   } catch (...) {
     UnlockHeader();
     throw;

@@ -77,7 +77,7 @@ bool TKrxDatabaseFreeSpaceManager::IsPageUsed(int32_t pageNo) {
 std::vector<int32_t> TKrxDatabaseFreeSpaceManager::PagesInUse() {
   ReloadCounts();
   std::vector<int32_t> pages;
-  const int32_t last = std::min(lastUsedPageNo_, totalPageCount_ - 1);
+  const int32_t last = totalPageCount_ - 1;
   for (int32_t pfsNo = 0; pfsNo <= last; pfsNo += pagesPerPFS_) {
     const uint8_t* pfs = MapPage(pfsNo, static_cast<uint16_t>(TKrxPageType::PFS)) + kKrxPageHeaderSize;
     for (int32_t pageNo = pfsNo; pageNo <= last && pageNo < pfsNo + pagesPerPFS_; ++pageNo) {
