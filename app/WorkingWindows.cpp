@@ -5,6 +5,7 @@
 #include "uniBackup.h"
 #include "uniData.h"
 #include "uniLogin.h"
+#include "uniProduct.h"
 #include "uniSaleBill.h"
 
 #include <QDialog>
@@ -98,10 +99,12 @@ QString WindowCaption(WindowKind kind) {
 QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
   QWidget* window = nullptr;
   switch (kind) {
-    case WindowKind::SaleBill: window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
+    case WindowKind::SaleBill:
+      window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2, &frmData->KrxPRINT);
+      break;
+    case WindowKind::Product: window = new TfrmProduct(frmData->KrxQ1, frmData->KrxQ2, parent); break;
     case WindowKind::SaleBillManagement:
     case WindowKind::SaleReport:
-    case WindowKind::Product:
     case WindowKind::Customer:
     case WindowKind::Linker: window = new TPendingWorkingWindow(WindowCaption(kind), parent); break;
   }
@@ -119,6 +122,11 @@ std::unique_ptr<QDialog> CreateModalWindow(DialogKind kind, QWidget* parent) {
 }
 
 bool RunLoginWindow(QWidget* parent) { return RunLogin(parent); }
+
+// PLACEHOLDER — the spreadsheet import of specifications (TfrmImport) is
+// not written yet; until it is, a double click on a catalogue class opens
+// nothing.
+void RunProductImport(QWidget*, int, const QString&) {}
 
 void RunBackup(QWidget* parent) { nbackupClick(parent); }
 void RunRestore(QWidget* parent) { nrestoreClick(parent); }

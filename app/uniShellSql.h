@@ -5,14 +5,11 @@
 #include <QString>
 
 #include "KrxQuery.h"
+#include "uniFunction.h"
 
 // The value between single quotes, a quote inside it doubled, so that what a
 // user typed can never end the literal early.
-inline QString SqlQuoted(const QString& value) {
-  QString escaped = value;
-  escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
+inline QString SqlQuoted(const QString& value) { return QLatin1Char('\'') + SqlText(value) + QLatin1Char('\''); }
 
 // Runs one changing statement on the query and leaves it closed.
 inline void ExecStatement(krx::TKrxQuery& query, const QString& sql) {

@@ -78,6 +78,26 @@ QStringList SplitByCommas(const QString& text) {
   return items;
 }
 
+QString SqlText(const QString& value) {
+  QString escaped = value;
+  escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return escaped;
+}
+
+QString SqlValueList(const QStringList& values) {
+  QStringList quoted;
+  for (const QString& value : values) quoted << QLatin1Char('\'') + SqlText(value) + QLatin1Char('\'');
+  return quoted.join(QStringLiteral(",\r"));
+}
+
+QString UpperAZ(const QString& text) {
+  QString upper = text;
+  for (QChar& c : upper) {
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+  }
+  return upper;
+}
+
 QStringList SplitBySpaces(const QString& text) {
   QStringList words;
   QString rest = text;

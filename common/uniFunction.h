@@ -27,6 +27,18 @@ class EConvertError : public std::runtime_error {
 // comma adds no empty item; an empty text gives no item.
 QStringList SplitByCommas(const QString& text);
 
+// A value ready to go between single quotes in SQL text: quotes doubled, so
+// O'Neil and 3'芯 are stored and found as typed.
+QString SqlText(const QString& value);
+
+// Values as the windows' INSERT statements list them: each between single
+// quotes (escaped), separated by a comma and a carriage return.
+QString SqlValueList(const QStringList& values);
+
+// Upper-cases only the letters a–z, as the windows upper-case their search
+// words and lookup keys before putting them into SQL.
+QString UpperAZ(const QString& text);
+
 // The words of a search text, split at blanks; runs of blanks count as one.
 // An empty text gives one empty word, a leading blank an empty first word,
 // so callers pass the text trimmed.
@@ -97,7 +109,8 @@ QString LoadGridSettingColumn(krx::TKrxQuery& query, const QString& table, const
 
 // Rebuilds the grid from the open `data` query with the layout of `table`
 // (read through `layoutQuery`): row numbers, centred captions, widths,
-// alignments, and a footer row when asked for. A width that is not a whole
+// alignments, and a footer row when asked for; the rows come in the query's
+// order, so no caption shows a sort indicator. A width that is not a whole
 // number throws EConvertError before any data row is written.
 void LoadGridFromQuery(velmor::StringGrid* grid, krx::TKrxDataSet& data, krx::TKrxQuery& layoutQuery,
                        const QString& table, bool footer);
@@ -108,6 +121,13 @@ QString GetNextNumber(krx::TKrxQuery& query, const QString& table, const QString
 int CountRecords(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
 // The first row's value as text, empty when there is no row.
 QString GetFieldValue(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
+
+// Runs `work` as one transaction of the query's database (START TRANSACTION
+// and COMMIT as SQL text on the query): what it reads and writes stands or
+// falls together, so a new identifier read in it is written before anyone
+// else can read the same one. When `work` throws, the transaction is rolled
+// back and the error passed on.
+void RunInTransaction(krx::TKrxQuery& query, const std::function<void()>& work);
 
 // ---- class trees ------------------------------------------------------------
 // Each node carries its TBases (BasesOf) and the numbers of its pictures in

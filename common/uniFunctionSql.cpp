@@ -10,12 +10,6 @@ namespace {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QString QuoteSql(const QString& value) {
-  QString quoted = value;
-  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return quoted;
-}
-
 // Opens `sql` on the query and answers the first field of the first row as
 // text (empty without a row); the query is closed again whatever happens.
 QString FirstValue(krx::TKrxQuery& query, const QString& sql) {
@@ -49,7 +43,7 @@ QString LoadGridSettingColumn(krx::TKrxQuery& query, const QString& table, const
                               const QString& column) {
   query.Close();
   query.SetSQLText(Utf8(QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable +
-                        QStringLiteral(" where ftablename='") + QuoteSql(table) +
+                        QStringLiteral(" where ftablename='") + SqlText(table) +
                         QStringLiteral("' and fhide=0 order by findex asc ")));
   query.Open();
   struct Closer {
@@ -82,6 +76,7 @@ void LoadGridFromQuery(velmor::StringGrid* grid, krx::TKrxDataSet& data, krx::TK
   } resume{grid};
   grid->clear();
   grid->clearMerges();
+  grid->clearSort();
   grid->setRowCount(0);
   grid->setFooterVisible(footer);
   grid->setColCount(static_cast<int>(captions.size()) + 1);
@@ -126,6 +121,27 @@ int CountRecords(krx::TKrxQuery& query, const QString& table, const QString& col
 QString GetFieldValue(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition) {
   return FirstValue(query, QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
                                QStringLiteral(" ") + condition);
+}
+
+void RunInTransaction(krx::TKrxQuery& query, const std::function<void()>& work) {
+  auto exec = [&query](const char* sql) {
+    query.Close();
+    query.SetSQLText(sql);
+    query.ExecSQL();
+    query.Close();
+  };
+  exec("START TRANSACTION");
+  try {
+    work();
+    exec("COMMIT");
+  } catch (...) {
+    try {
+      exec("ROLLBACK");
+    } catch (...) {
+      // The first error is the one worth showing.
+    }
+    throw;
+  }
 }
 
 QString MakeBillNumber(krx::TKrxQuery& query, int width) {

@@ -576,6 +576,7 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
 void StringGrid::setEditable(bool on) {
   if (!on) cancelEdit();
   editable_ = on;
+  setAttribute(Qt::WA_InputMethodEnabled, on);
 }
 
 EditorType StringGrid::editorTypeOf(int col, int row) const {
@@ -605,17 +606,14 @@ bool StringGrid::startEdit(const QString* initialText) {
   editor->setFont(font);
   SetCellEditorText(editor, initialText ? *initialText : cell(col, row), initialText == nullptr);
   editor->installEventFilter(this);
-  if (QWidget* keys = CellEditorKeyTarget(editor); keys != editor) keys->installEventFilter(this);
   scrollToCell(col, row);
   placeEditor();
   editor->show();
-  CellEditorKeyTarget(editor)->setFocus(Qt::OtherFocusReason);
-  if (type == EditorType::ComboEdit && comboAutoDropDown_) {
-    QPointer<QWidget> opened = editor;
-    QTimer::singleShot(0, this, [opened] {
-      if (opened) DropDownCellEditor(opened);
-    });
-  }
+  editor->setFocus(Qt::OtherFocusReason);
+  // The list drops at once and the key that opened the editor is completed
+  // like every key after it; the keyboard stays with the editor throughout.
+  if (type == EditorType::ComboEdit && comboAutoDropDown_) DropDownCellEditor(editor);
+  if (initialText && comboAutoComplete_) CompleteCellEditor(editor);
   return true;
 }
 
@@ -665,7 +663,6 @@ void StringGrid::closeEditor() {
   if (!editor) return;
   const bool hadFocus = editor->isAncestorOf(QApplication::focusWidget()) || editor->hasFocus();
   editor->removeEventFilter(this);
-  CellEditorKeyTarget(editor)->removeEventFilter(this);
   editor->hide();
   editor->deleteLater();
   if (hadFocus) setFocus(Qt::OtherFocusReason);
@@ -909,6 +906,13 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   const int pageRows = std::max(1, (viewport()->height() - fixedHeight() - footerHeight()) / rowHeight_);
+  // Alt+Down and F4 open a drop-down cell with its list, as on a combo box.
+  const bool dropKey = (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) ||
+                       event->key() == Qt::Key_F4;
+  if (dropKey && startEdit()) {
+    DropDownCellEditor(editor_.data());
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -936,29 +940,38 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     default:
       break;
   }
+  // A typed character opens the cell's editor with it (the editor's lists
+  // are read once, as it opens).
   const QString text = event->text();
-  if (!ctrl && !text.isEmpty() && text.at(0).isPrint() && editorTypeOf(curCol_, curRow_) != EditorType::None) {
-    startEdit(&text);
-    return;
-  }
+  if (!ctrl && !text.isEmpty() && text.at(0).isPrint() && startEdit(&text)) return;
   QAbstractScrollArea::keyPressEvent(event);
 }
 
+void StringGrid::inputMethodEvent(QInputMethodEvent* event) {
+  // Text committed by an input method opens the editor with it, as a typed
+  // key does; composing happens in the input method's own window.
+  const QString text = event->commitString();
+  if (!text.isEmpty() && startEdit(&text)) {
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::inputMethodEvent(event);
+}
+
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (!isEditing() || (watched != editor_.data() && watched != CellEditorKeyTarget(editor_.data())))
-    return QAbstractScrollArea::eventFilter(watched, event);
+  if (!isEditing() || watched != editor_.data()) return QAbstractScrollArea::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool isLineEdit = CellEditorKeyTarget(editor_.data()) == editor_.data();
     switch (key->key()) {
       case Qt::Key_Escape:
+        // An open drop-down list closes first; the next Escape cancels.
+        if (IsCellEditorDroppedDown(editor_.data())) return false;
         cancelEdit();
         return true;
       case Qt::Key_Return:
       case Qt::Key_Enter:
       case Qt::Key_Tab:
       case Qt::Key_Backtab: {
-        if (IsCellEditorDroppedDown(editor_.data())) return false;
         if (!commitEdit()) return true;
         // After the value is stored the key goes on as if the grid had it,
         // so Enter reaches the window.
@@ -968,7 +981,8 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
       }
       case Qt::Key_Up:
       case Qt::Key_Down:
-        if (!isLineEdit) return false;
+        // A drop-down editor picks from its list with the arrows.
+        if (IsDropDownCellEditor(editor_.data())) return false;
         if (commitEdit()) moveCursorBy(0, key->key() == Qt::Key_Up ? -1 : 1, false);
         return true;
       default:
@@ -976,8 +990,7 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (event->type() == QEvent::FocusOut) {
-    auto* focus = static_cast<QFocusEvent*>(event);
-    if (focus->reason() == Qt::PopupFocusReason || committing_) return false;
+    if (committing_) return false;
     QWidget* now = QApplication::focusWidget();
     if (now && editor_ && (now == editor_.data() || editor_->isAncestorOf(now))) return false;
     // Leaving the editor stores its value; a refused value stays open.

@@ -162,6 +162,12 @@ class StringGrid : public QAbstractScrollArea {
   bool sortOnHeaderClick() const { return sortOnClick_; }
   void sortByColumn(int col, Qt::SortOrder order);
   int sortColumn() const { return sortCol_; }  // -1 when not sorted
+  // Forgets the sort column, so no caption shows the indicator; the rows
+  // stay where they are.
+  void clearSort() {
+    sortCol_ = -1;
+    changed();
+  }
   Qt::SortOrder sortOrder() const { return sortOrder_; }
 
   // ---- editing -------------------------------------------------------------------------
@@ -221,6 +227,7 @@ class StringGrid : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

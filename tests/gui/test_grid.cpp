@@ -3,7 +3,6 @@
 // cell, validation that rewrites a value, footer sums, sorting, row operations.
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "DropDownEdit.h"
 #include "StringGrid.h"
 #include "StringGridSearchBar.h"
 #include "TestSupport.h"
@@ -225,14 +225,11 @@ class TestGrid : public QObject {
       QTest::keyClick(&grid, typed.at(0).toLatin1());
       QVERIFY2(grid.isEditing(), c.typed);
       QCOMPARE(openedFor, c.col);
-      QWidget* keys = qobject_cast<QComboBox*>(grid.editor()) ? qobject_cast<QComboBox*>(grid.editor())->lineEdit()
-                                                              : grid.editor();
-      QTest::keyClicks(keys, typed.mid(1));
+      QTest::keyClicks(grid.editor(), typed.mid(1));
       if (c.col == 1) {
-        auto* combo = qobject_cast<QComboBox*>(grid.editor());
+        auto* combo = qobject_cast<velmor::DropDownEdit*>(grid.editor());
         QVERIFY(combo);
-        QCOMPARE(combo->count(), 2);
-        QCOMPARE(combo->itemText(0), QString("YJV"));
+        QCOMPARE(combo->items(), (QStringList{"YJV", "VV"}));
       }
       QVERIFY(grid.commitEdit());
       QCOMPARE(grid.cell(c.col, 1), QString::fromUtf8(c.stored));

@@ -16,6 +16,10 @@ void SaveScreenshot(QWidget* widget, const QString& suffix) {
   widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+QString SeedScriptPath() {
+  return QDir(qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral("."))).filePath(QStringLiteral("data/cpbill.sql"));
+}
+
 bool InstallInitialDatabase() {
   const QString source = QDir(qEnvironmentVariable("VELMOR_PROGRAM_DIR")).filePath(QStringLiteral("data/cpbill"));
   const QDir appDir(QCoreApplication::applicationDirPath());

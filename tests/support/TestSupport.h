@@ -15,6 +15,10 @@ namespace velmor::test {
 // widget's class: "TfrmMain.png", or "TfrmSaleBill-filled.png" with a suffix.
 void SaveScreenshot(QWidget* widget, const QString& suffix = QString());
 
+// The script of the initial database in the source tree (CTest names the
+// tree in VELMOR_SOURCE_DIR).
+QString SeedScriptPath();
+
 // Puts a fresh copy of the program directory's initial database at
 // data/cpbill beside the test program, where the main window opens it.
 // Returns false when the build laid out none.
