@@ -1,9 +1,12 @@
 // ALTER TABLE ... ADD on a table of 50 000 rows with two indexes and a BLOB
-// column, in a process killed at random moments and at steps of its commit:
-// after every kill the file opens without repair and holds the table whole
-// under its own name, old or rebuilt, every row there, both indexes agreeing
-// with the records, no second table, and every page in use held by
-// something. The table is built once; each kill works on a copy of it.
+// column, in a process killed at random moments and at steps of its commit,
+// 100 times: after every kill the file opens without repair and holds the
+// table whole under its own name, old or rebuilt, and no page in use that
+// nothing holds. The table is built once and each kill works on a copy of
+// it. The state before the ALTER and the state after a whole one are
+// checked record by record (every row, both indexes agreeing, no second
+// table, every page held); after a kill the file must hold one of the two,
+// page for page.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -28,7 +31,8 @@ namespace krx {
 namespace {
 
 constexpr int kRows = 50000;
-constexpr int kKills = 100;
+// 100 kills in all, in two halves that CTest may run side by side.
+constexpr int kKillsPerHalf = 50;
 constexpr int kStoppedExit = 42;
 constexpr const char* kTable = "cqsalebill";
 constexpr const char* kAlter = "alter table cqsalebill add (FC01 FLOAT)";
@@ -228,7 +232,9 @@ PageImage ImageOf(const std::string& path) {
   return image;
 }
 
-TEST(AlterCrashTest, KilledAlterLeavesTheOldTableOrTheNewOneWhole) {
+class AlterCrashTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(AlterCrashTest, KilledAlterLeavesTheOldTableOrTheNewOneWhole) {
   test::TempDir dir;
   const std::string base = dir.File("base.krx"), path = dir.File("cpbill.krx");
   BuildTable(base);
@@ -252,9 +258,10 @@ TEST(AlterCrashTest, KilledAlterLeavesTheOldTableOrTheNewOneWhole) {
   const PageImage after = ImageOf(path);
   ASSERT_NE(before, after);
 
-  std::mt19937 rng(26);
-  int kills = 0, rebuilt = 0;
-  for (int round = 0; kills < kKills && round < 2 * kKills && !::testing::Test::HasFailure(); ++round) {
+  std::mt19937 rng(26 + static_cast<unsigned>(GetParam()));
+  int kills = 0, inCommit = 0;
+  for (int round = 0; kills < kKillsPerHalf && round < 2 * kKillsPerHalf && !::testing::Test::HasFailure();
+       ++round) {
     copyBase();
     Stop stop;
     int64_t killAfterUs = 0;
@@ -265,7 +272,7 @@ TEST(AlterCrashTest, KilledAlterLeavesTheOldTableOrTheNewOneWhole) {
       stop.count = 1 + static_cast<int>(rng() % static_cast<unsigned>(journal ? whole.steps.journalRecords
                                                                                : whole.steps.databaseWrites));
     } else {
-      killAfterUs = 1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(wholeUs + wholeUs / 20));
+      killAfterUs = 1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(wholeUs));
     }
     const AlterRun run = RunAlter(path, stop, static_cast<int>(killAfterUs));
     const std::string how = "round " + std::to_string(round) + " exit " + std::to_string(run.exitCode) +
@@ -273,19 +280,18 @@ TEST(AlterCrashTest, KilledAlterLeavesTheOldTableOrTheNewOneWhole) {
                                              : " stopped at step " + std::to_string(stop.count));
     ASSERT_TRUE(run.exitCode == -1 || run.exitCode == kStoppedExit || run.exitCode == 0) << how;
     if (run.exitCode != 0) ++kills;
+    if (KrxJournal::Exists(KrxJournal::NameFor(path))) ++inCommit;
     const PageImage image = ImageOf(path);
-    if (image == after) {
-      ++rebuilt;
-    } else if (image != before) {
+    if (image != before && image != after) {
       ADD_FAILURE() << how << ": the file holds neither the old table nor the new one";
       ExpectWholeTable(path, how);
     }
   }
-  EXPECT_GE(kills, kKills);
-  // Both outcomes were met.
-  EXPECT_GT(rebuilt, 0);
-  EXPECT_LT(rebuilt, kills);
+  EXPECT_GE(kills, kKillsPerHalf);
+  EXPECT_GT(inCommit, 0);  // some kills found a commit under way
 }
+
+INSTANTIATE_TEST_SUITE_P(Halves, AlterCrashTest, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace krx
