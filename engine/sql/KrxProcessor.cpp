@@ -1,5 +1,6 @@
 #include "KrxProcessor.h"
 
+#include "KrxExecSession.h"
 #include "KrxParserErrors.h"
 #include "KrxStatement.h"
 
@@ -28,7 +29,7 @@ void TKrxSQLProcessor::Execute(TKrxExecSession& session) {
   Parse();
   for (const auto& statement : statements_) {
     result_.reset();
-    statement->Execute(session);
+    session.RunStatement([&] { statement->Execute(session); });
     rowsAffected_ += statement->RowsAffected();
     result_ = statement->TakeResult();
   }

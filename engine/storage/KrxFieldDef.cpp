@@ -9,14 +9,6 @@
 
 namespace krx {
 
-bool KrxSameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 TKrxFieldDef& TKrxFieldDefs::Add(std::string name, TKrxAdvancedType type, int32_t size) {
   TKrxFieldDef def;
   def.name = std::move(name);
@@ -62,6 +54,12 @@ bool TKrxFieldDefs::HasBlobs() const {
   for (const TKrxFieldDef& f : fields_)
     if (f.IsBlob()) return true;
   return false;
+}
+
+void TKrxFieldDefs::CheckBlobCompressionModes(const std::string& tableName) const {
+  for (const TKrxFieldDef& f : fields_)
+    if (f.IsBlob() && f.blobCompressionAlgorithm != 0 && f.blobCompressionMode > 9)
+      throw EKrxException(KrxError::InvalidBlobCompressionMode, f.name, tableName);
 }
 
 void TKrxFieldDefs::Layout() {

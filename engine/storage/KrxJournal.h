@@ -2,7 +2,10 @@
 // in place, the original images of those pages and of the main header go to
 // a file beside the database (its name + "-journal"). While the journal
 // exists, the commit it belongs to is not durable; a journal found later
-// (the commit was cut off) is played back, giving the state before it.
+// (the commit was cut off) is played back, giving the state before it, but
+// only over the state it was written for: the saved main header names the
+// file's identity and CommitCounter. A journal that does not belong is set
+// aside under another name.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,9 @@ struct TKrxJournalContents {
   int64_t oldFileSize = 0;
   std::vector<uint8_t> headerImage;
   std::map<int32_t, std::vector<uint8_t>> pages;  // page number -> image as on disk
+  // Pages the commit's transaction allocated: they held nothing committed
+  // and go back to the free space with the playback.
+  std::vector<int32_t> allocatedPages;
 
   const std::vector<uint8_t>* FindPage(int32_t pageNo) const {
     auto it = pages.find(pageNo);
@@ -53,6 +59,9 @@ TKrxJournalState Read(const std::string& journalName, uint16_t pageSize, int64_t
                       TKrxJournalContents& contents);
 // Deletes the journal; with flush the deletion itself is made durable.
 void Remove(const std::string& journalName, bool flush);
+// Renames the journal to the first free name journalName + "-set-aside-" +
+// a number; returns that name.
+std::string SetAside(const std::string& journalName);
 // Makes the directory entry changes of the folder holding the file durable.
 void SyncDirectoryOf(const std::string& fileName);
 }  // namespace KrxJournal
@@ -67,7 +76,7 @@ class TKrxJournalWriter {
   TKrxJournalWriter& operator=(const TKrxJournalWriter&) = delete;
 
   void Begin(uint16_t pageSize, int64_t imageStart, int64_t oldFileSize, int32_t pageCount,
-             const uint8_t* headerImage, size_t headerImageSize);
+             const uint8_t* headerImage, size_t headerImageSize, const std::vector<int32_t>& allocatedPages);
   void AddPage(int32_t pageNo, const uint8_t* image);
   // The closing record; with flush the journal and its directory entry are
   // on the disk when this returns.

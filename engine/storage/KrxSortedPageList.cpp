@@ -50,6 +50,17 @@ std::unique_ptr<TKrxPage> TKrxSortedPageList::Extract(int32_t pageNo) {
   return page;
 }
 
+std::vector<std::unique_ptr<TKrxPage>> TKrxSortedPageList::ExtractAll() {
+  std::vector<std::unique_ptr<TKrxPage>> pages;
+  pages.reserve(entries_.size());
+  for (Entry& entry : entries_) {
+    entry.page->list_ = nullptr;
+    pages.push_back(std::move(entry.page));
+  }
+  Clear();
+  return pages;
+}
+
 void TKrxSortedPageList::Delete(int32_t pageNo) { Extract(pageNo).reset(); }
 
 void TKrxSortedPageList::Touch(int32_t pageNo) {

@@ -29,6 +29,9 @@ class TKrxSortedPageList {
   void Insert(std::unique_ptr<TKrxPage> page);
   // Hands the page of that number back to the caller; raises when absent.
   std::unique_ptr<TKrxPage> Extract(int32_t pageNo);
+  // Every page in page-number order, the list left empty (without moving
+  // the entries behind each one taken, as Extract would).
+  std::vector<std::unique_ptr<TKrxPage>> ExtractAll();
   // Removes and frees the page of that number; raises when absent.
   void Delete(int32_t pageNo);
   // Makes the page the most recently used.
