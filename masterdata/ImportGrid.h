@@ -1,4 +1,4 @@
-// The grid of the specification import: a sheet's used range laid out for
+// The grid of the import of product sizes (规格): a sheet's used range laid out for
 // tidying, the deletion of selected rows and columns, and what the import
 // reads from a grid row.
 //

@@ -3,7 +3,7 @@
 // the filled grid. Beside each, the engine alone on the same statement (every
 // row walked, the window's fields read as text), so the difference is the
 // window's own part: formatting, filling the grid, subtotals, column widths.
-// Last, the specification import: 5 000 rows of an .xlsx written by our
+// Last, the import of product sizes (规格): 5 000 rows of an .xlsx written by our
 // .xlsx writer, loaded into the import window's grid and written into the
 // catalogue, each pass timed once from the button to its end.
 //
