@@ -9,16 +9,19 @@
 namespace krx {
 
 TKrxPageManager::TKrxPageManager(size_t pageSize, size_t headerSize)
-    : pageSize_(pageSize), headerSize_(headerSize), cacheCapacity_(DefaultCacheCapacity()) {}
+    : pageSize_(pageSize), headerSize_(headerSize), cacheCapacity_(DefaultCacheCapacity(pageSize)) {}
 
 TKrxPageManager::~TKrxPageManager() = default;
 
-size_t TKrxPageManager::DefaultCacheCapacity() {
+size_t TKrxPageManager::DefaultCacheCapacity(size_t pageSize) {
   size_t pages = TKrxMemoryManager::Instance().AvailableMemory() / 65536;
+  if (pageSize > 0) pages = std::min(pages, kKrxStoreMemoryShare / pageSize);
   return std::clamp<size_t>(pages, 16, 65536);
 }
 
 void TKrxPageManager::SetPageGeometry(size_t pageSize, size_t headerSize) {
+  // A capacity nobody set follows the page size.
+  if (cacheCapacity_ == DefaultCacheCapacity(pageSize_)) cacheCapacity_ = DefaultCacheCapacity(pageSize);
   pageSize_ = pageSize;
   headerSize_ = headerSize;
 }

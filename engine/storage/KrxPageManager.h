@@ -76,8 +76,9 @@ class TKrxPageManager {
   // Pages a session holds privately (changed, not yet committed).
   size_t PrivatePageCount(int32_t session) const;
 
-  // The cache capacity of a new manager: min(available memory / 65536, 65536).
-  static size_t DefaultCacheCapacity();
+  // The cache capacity of a new manager: min(available memory / 65536,
+  // 65536) pages, and no more pages than the store's memory share holds.
+  static size_t DefaultCacheCapacity(size_t pageSize);
 
  protected:
   // The store underneath.

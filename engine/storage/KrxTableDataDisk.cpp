@@ -237,6 +237,7 @@ void TKrxDiskTableData::RestoreAutoIncValues(int32_t session, const std::vector<
 void TKrxDiskTableData::DropTable(TKrxDiskDatabaseData& db, const std::string& name, int32_t session) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto open = Registry::Instance().Find(db, name);
+  if (open) open->LetLingeringReadersGo();
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
   TKrxTableListEntry entry;
   if (!db.TableList().Find(name, entry)) throw EKrxException(KrxError::TableNotExists, name);
@@ -271,6 +272,7 @@ void TKrxDiskTableData::RenameTable(TKrxDiskDatabaseData& db, const std::string&
                                     int32_t session) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto open = Registry::Instance().Find(db, name);
+  if (open) open->LetLingeringReadersGo();
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotRenameOpenTable, name);
   TKrxTableListEntry entry;
   if (!db.TableList().Find(name, entry)) throw EKrxException(KrxError::TableNotExists, name);
@@ -678,6 +680,7 @@ void TKrxDiskTableData::DeleteAllRecords(int32_t session) {
 
 void TKrxDiskTableData::Attach(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  if (cursor.exclusive) LetLingeringReadersGo();
   bool exclusiveOpen = false;
   for (const TKrxCursor* c : cursors_) exclusiveOpen = exclusiveOpen || c->exclusive;
   if (!cursors_.empty() && cursor.exclusive && !exclusiveOpen)
@@ -820,6 +823,7 @@ void TKrxDiskTableData::PrepareNewRecord(TKrxCursor& cursor) {
 
 void TKrxDiskTableData::InsertRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   TKrxTableLockScope writeLock = WriteLock(cursor);
   const int32_t session = cursor.session;
   currentSession_ = session;
@@ -847,6 +851,7 @@ void TKrxDiskTableData::InsertRecord(TKrxCursor& cursor) {
 
 void TKrxDiskTableData::UpdateRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   TKrxTableLockScope writeLock = WriteLock(cursor);
   const int32_t session = cursor.session;
   currentSession_ = session;
@@ -895,6 +900,7 @@ void TKrxDiskTableData::UpdateRecord(TKrxCursor& cursor) {
 
 void TKrxDiskTableData::DeleteRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   TKrxTableLockScope writeLock = WriteLock(cursor);
   const int32_t session = cursor.session;
   currentSession_ = session;
@@ -1134,6 +1140,7 @@ int64_t TKrxDiskTableData::RecordPosition(const TKrxRecordID& id) const {
 
 void TKrxDiskTableData::Empty(int32_t session) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   // Emptying commits at its end, so it holds the write lock for the
   // operation and its commit: no other session reads or writes the table
   // half emptied.

@@ -90,6 +90,7 @@ bool TKrxStreamTableData::TableExists(TKrxStreamDatabaseData& db, const std::str
 void TKrxStreamTableData::DropTable(TKrxStreamDatabaseData& db, const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
   std::shared_ptr<TKrxStreamTableData> t = OpenTable(db, name);
+  t->LetLingeringReadersGo();
   if (t->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
   t->DropPages();
   db.Tables().erase(TableKey(name));
@@ -99,6 +100,7 @@ void TKrxStreamTableData::RenameTable(TKrxStreamDatabaseData& db, const std::str
                                       const std::string& newName) {
   std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
   std::shared_ptr<TKrxStreamTableData> t = OpenTable(db, name);
+  t->LetLingeringReadersGo();
   if (t->AttachedCursors() > 0) throw EKrxException(KrxError::CannotRenameOpenTable, name);
   if (TableKey(name) != TableKey(newName) && db.Tables().count(TableKey(newName)))
     throw EKrxException(KrxError::TableAlreadyExists, newName);
@@ -124,6 +126,7 @@ void TKrxStreamTableData::KeepPages() { db_.Commit(kEngine, false); }
 
 void TKrxStreamTableData::Attach(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  if (cursor.exclusive) LetLingeringReadersGo();
   if (!cursors_.empty() && cursor.exclusive) {
     bool exclusivelyOpen = std::any_of(cursors_.begin(), cursors_.end(), [](TKrxCursor* c) { return c->exclusive; });
     if (!exclusivelyOpen) throw EKrxException(KrxError::CannotOpenExclusiveByCursors, name_);
@@ -361,6 +364,7 @@ void TKrxStreamTableData::PrepareNewRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::InsertRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   const int32_t session = cursor.session;
   if (cursor.record.size() != fields_.MemoryRecordSize()) throw EKrxException(KrxError::InvalidTableHeaderData);
   const std::vector<int64_t> savedAutoinc = autoincValues_;
@@ -400,6 +404,7 @@ void TKrxStreamTableData::InsertRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::UpdateRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   const TKrxRecordID id = cursor.recordID;
   if (cursor.position != TKrxCursorPosition::OnRecord || !ReadSlot(id, oldRecord_.data()))
     throw EKrxException(KrxError::RecordNotFound);
@@ -429,6 +434,7 @@ void TKrxStreamTableData::UpdateRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::DeleteRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   const TKrxRecordID id = cursor.recordID;
   if (cursor.position != TKrxCursorPosition::OnRecord || !ReadSlot(id, oldRecord_.data()))
     throw EKrxException(KrxError::RecordNotFound);
@@ -472,6 +478,7 @@ void TKrxStreamTableData::DeleteRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::Empty() {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   try {
     for (auto& index : indexes_) index->tree->Clear(kEngine);
     KeepPages();
