@@ -20,8 +20,7 @@ void KrxRaiseUnexpectedEnd(const TKrxLexer& lexer, int32_t code) {
 }
 
 const TToken& KrxNextOrEnd(TKrxLexer& lexer, int32_t code) {
-  TToken ignored;
-  if (!lexer.Advance(ignored)) KrxRaiseUnexpectedEnd(lexer, code);
+  if (!lexer.Step()) KrxRaiseUnexpectedEnd(lexer, code);
   return lexer.Current();
 }
 
@@ -56,14 +55,14 @@ std::string KrxNameOf(const TToken& token) {
   if (token.kind == tkParameter && token.value) {
     return token.value->IsNull() ? std::string() : token.value->AsString();
   }
-  return token.text;
+  return std::string(token.text);
 }
 
 namespace {
 
 // Bytes of the character at text[pos]: national characters are kept whole
 // so that a trail byte is never taken for a letter.
-size_t CharBytes(const std::string& text, size_t pos) {
+size_t CharBytes(std::string_view text, size_t pos) {
   const unsigned char lead = static_cast<unsigned char>(text[pos]);
   if (lead < 0x81 || lead == 0xFF || pos + 1 >= text.size()) return 1;
   const unsigned char second = static_cast<unsigned char>(text[pos + 1]);
@@ -75,8 +74,8 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string KrxUpperAscii(const std::string& text) {
-  std::string upper = text;
+std::string KrxUpperAscii(std::string_view text) {
+  std::string upper(text);
   for (size_t i = 0; i < upper.size();) {
     const size_t len = CharBytes(upper, i);
     if (len == 1) upper[i] = UpperAscii(upper[i]);

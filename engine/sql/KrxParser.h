@@ -65,7 +65,7 @@ inline bool KrxIsWord(const TToken& token, const char* text) {
 }
 
 // The token's text in upper case (ASCII letters only; national bytes kept).
-std::string KrxUpperAscii(const std::string& text);
+std::string KrxUpperAscii(std::string_view text);
 
 // Held by every parse routine that can recurse into itself (a condition, a
 // value, a query expression). The recursive descent takes stack for each

@@ -84,9 +84,10 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void UnlockTables();
 
   // A commit first saves the images it will overwrite in the journal; the
-  // journal's deletion is the moment the commit becomes durable. With flush
-  // the journal is on the disk before the first page is written and the
-  // database before the journal is deleted, so power loss is survived too.
+  // moment the journal is emptied is the moment the commit becomes durable.
+  // With flush the journal is on the disk before the first page is written
+  // and the database before the journal is emptied, so power loss is
+  // survived too.
   void Commit(int32_t session) override { Commit(session, false); }
   void Commit(int32_t session, bool flush);
   void Rollback(int32_t session) override;
@@ -146,6 +147,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void PlayBack(const TKrxJournalContents& journal);
   void WriteJournal(int32_t session, bool flush, const uint8_t* headerImage);
   void UndoFailedCommit();
+  void RemoveEmptyJournal();
   void AfterCommitWrite();
   bool RetryLock(int64_t position);
   void UnlockPosition(int64_t position);
@@ -179,7 +181,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   // Multi-user writers look for a journal of a dead commit at each header lock.
   bool journalCheckOnLock_ = false;
   std::unique_ptr<TKrxJournalContents> readThrough_;
-  std::vector<uint8_t> journalPage_;
+  TKrxJournalWriter journal_;
 };
 
 }  // namespace krx

@@ -1,7 +1,6 @@
 #include "KrxFieldDef.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "KrxBytes.h"
@@ -9,11 +8,20 @@
 
 namespace krx {
 
+namespace {
+// Capitals of the ASCII letters, every other byte as it is (what toupper
+// does for single bytes in the C, UTF-8 and GB18030 locales), without a call
+// per byte.
+inline unsigned char UpperByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+}
+}  // namespace
+
 bool KrxSameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
 }
 
@@ -70,7 +78,8 @@ void TKrxFieldDefs::Layout() {
   for (size_t i = 0; i < fields_.size(); ++i) {
     TKrxFieldDef& f = fields_[i];
     for (size_t j = 0; j < i; ++j)
-      if (KrxSameName(fields_[j].name, f.name)) throw EKrxException(KrxError::DuplicateFieldName, f.name);
+      if (fields_[j].name.size() == f.name.size() && KrxSameName(fields_[j].name, f.name))
+        throw EKrxException(KrxError::DuplicateFieldName, f.name);
     f.fieldNo = static_cast<int>(i);
     f.diskSize = KrxStorageSize(f.storageType, f.size, false);
     f.memorySize = KrxStorageSize(f.storageType, f.size, true);

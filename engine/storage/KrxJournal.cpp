@@ -86,7 +86,7 @@ std::string NameFor(const std::string& databaseFileName) { return databaseFileNa
 
 bool Exists(const std::string& journalName) {
   struct stat st{};
-  return ::lstat(journalName.c_str(), &st) == 0;
+  return ::lstat(journalName.c_str(), &st) == 0 && st.st_size > 0;
 }
 
 void SyncDirectoryOf(const std::string& fileName) {
@@ -163,10 +163,16 @@ void Remove(const std::string& journalName, bool flush) {
   if (flush) SyncDirectoryOf(journalName);
 }
 
+void RemoveIfEmpty(const std::string& journalName) {
+  struct stat st{};
+  if (::lstat(journalName.c_str(), &st) != 0 || st.st_size != 0) return;
+  if (::unlink(journalName.c_str()) != 0 && errno != ENOENT)
+    throw EKrxException(KrxError::JournalCannotDelete, journalName, ErrnoText(errno));
+}
+
 }  // namespace KrxJournal
 
-TKrxJournalWriter::TKrxJournalWriter(std::string journalName, const TKrxCommitStepHook* hook)
-    : name_(std::move(journalName)), hook_(hook) {}
+TKrxJournalWriter::TKrxJournalWriter(const TKrxCommitStepHook* hook) : hook_(hook) {}
 
 TKrxJournalWriter::~TKrxJournalWriter() { Close(); }
 
@@ -175,67 +181,94 @@ void TKrxJournalWriter::Close() {
   fd_ = -1;
 }
 
-void TKrxJournalWriter::WriteRecord(const uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t put = ::write(fd_, bytes + done, count - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(put < 0 ? errno : ENOSPC));
-    done += static_cast<size_t>(put);
-  }
-  ++records_;
-  if (hook_ != nullptr && *hook_) (*hook_)(TKrxCommitStep::JournalRecordWritten, records_);
-}
-
-void TKrxJournalWriter::Begin(uint16_t pageSize, int64_t imageStart, int64_t oldFileSize, int32_t pageCount,
-                              const uint8_t* headerImage, size_t headerImageSize) {
-  // O_EXCL: a journal already there belongs to a commit not yet played back
-  // and must never be overwritten.
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    if (errno == EEXIST) throw EKrxException(KrxError::JournalAlreadyExists, name_);
-    throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
+void TKrxJournalWriter::Begin(const std::string& journalName, uint16_t pageSize, int64_t imageStart,
+                              int64_t oldFileSize, int32_t pageCount, const uint8_t* headerImage,
+                              size_t headerImageSize) {
+  Close();
+  name_ = journalName;
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
+  // A journal already there belongs to a commit not yet played back and
+  // must never be overwritten.
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0 || st.st_size != 0) {
+    const int error = errno;
+    const bool occupied = st.st_size != 0;
+    Close();
+    if (occupied) throw EKrxException(KrxError::JournalAlreadyExists, name_);
+    throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(error));
   }
   pageSize_ = pageSize;
   pageCount_ = pageCount;
   pagesWritten_ = 0;
-  records_ = 0;
-  record_.assign(kHeaderFixedSize + headerImageSize + 4, 0);
-  std::memcpy(record_.data(), kSignature, kSignatureSize);
-  PutU16(record_.data(), 16, pageSize);
-  PutU16(record_.data(), 18, static_cast<uint16_t>(headerImageSize));
-  PutI64(record_.data(), 20, imageStart);
-  PutI64(record_.data(), 28, oldFileSize);
-  PutI32(record_.data(), 36, pageCount);
-  std::memcpy(record_.data() + kHeaderFixedSize, headerImage, headerImageSize);
-  size_t crcAt = kHeaderFixedSize + headerImageSize;
-  PutU32(record_.data(), crcAt, KrxCRC32(0, record_.data(), crcAt));
-  WriteRecord(record_.data(), record_.size());
+  records_ = 1;
+  headerRecordSize_ = kHeaderFixedSize + headerImageSize + 4;
+  used_ = 0;
+  uint8_t* record = Append(headerRecordSize_);
+  std::memcpy(record, kSignature, kSignatureSize);
+  PutU16(record, 16, pageSize);
+  PutU16(record, 18, static_cast<uint16_t>(headerImageSize));
+  PutI64(record, 20, imageStart);
+  PutI64(record, 28, oldFileSize);
+  PutI32(record, 36, pageCount);
+  std::memcpy(record + kHeaderFixedSize, headerImage, headerImageSize);
+  const size_t crcAt = kHeaderFixedSize + headerImageSize;
+  PutU32(record, crcAt, KrxCRC32(0, record, crcAt));
 }
 
-void TKrxJournalWriter::AddPage(int32_t pageNo, const uint8_t* image) {
+uint8_t* TKrxJournalWriter::Append(size_t count) {
+  if (buffer_.size() < used_ + count) buffer_.resize(used_ + count);
+  uint8_t* at = buffer_.data() + used_;
+  used_ += count;
+  return at;
+}
+
+uint8_t* TKrxJournalWriter::AddPage(int32_t pageNo) {
   if (pagesWritten_ >= pageCount_) throw EKrxException(KrxError::JournalCannotWrite, name_, "more pages than announced");
-  record_.resize(static_cast<size_t>(pageSize_) + 8);
-  PutI32(record_.data(), 0, pageNo);
-  std::memcpy(record_.data() + 4, image, pageSize_);
-  PutU32(record_.data(), 4 + pageSize_, KrxCRC32(0, record_.data(), 4 + static_cast<size_t>(pageSize_)));
-  WriteRecord(record_.data(), record_.size());
+  uint8_t* record = Append(pageSize_ + 8u);
+  PutI32(record, 0, pageNo);
   ++pagesWritten_;
+  ++records_;
+  return record + 4;
 }
 
 void TKrxJournalWriter::Complete(bool flush) {
   if (pagesWritten_ != pageCount_) throw EKrxException(KrxError::JournalCannotWrite, name_, "fewer pages than announced");
-  uint8_t closing[kClosingSize];
+  const size_t pageRecordSize = pageSize_ + 8u;
+  for (int32_t i = 0; i < pageCount_; ++i) {
+    uint8_t* record = buffer_.data() + headerRecordSize_ + static_cast<size_t>(i) * pageRecordSize;
+    PutU32(record, 4 + pageSize_, KrxCRC32(0, record, 4 + static_cast<size_t>(pageSize_)));
+  }
+  uint8_t* closing = Append(kClosingSize);
   std::memcpy(closing, kClosingMarker, 4);
   PutI32(closing, 4, pageCount_);
   PutU32(closing, 8, KrxCRC32(0, closing, 8));
-  WriteRecord(closing, kClosingSize);
+  ++records_;
+  size_t done = 0;
+  while (done < used_) {
+    ssize_t put = ::pwrite(fd_, buffer_.data() + done, used_ - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(put < 0 ? errno : ENOSPC));
+    done += static_cast<size_t>(put);
+  }
+  // Every record is in the file now; a test stopping at any of them finds
+  // the journal written but not yet flushed.
+  if (hook_ != nullptr && *hook_)
+    for (int record = 1; record <= records_; ++record) (*hook_)(TKrxCommitStep::JournalRecordWritten, record);
   if (flush) {
     if (::fsync(fd_) != 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
     KrxJournal::SyncDirectoryOf(name_);
   }
-  Close();
   if (hook_ != nullptr && *hook_) (*hook_)(TKrxCommitStep::JournalComplete, 1);
+}
+
+void TKrxJournalWriter::Clear(bool flush) {
+  if (::ftruncate(fd_, 0) != 0 || (flush && ::fsync(fd_) != 0)) {
+    const int error = errno;
+    Close();
+    throw EKrxException(KrxError::JournalCannotDelete, name_, ErrnoText(error));
+  }
+  Close();
 }
 
 }  // namespace krx

@@ -142,7 +142,19 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
   }
   page->ownerSession_ = session;
   ++page->useCount_;
+  ++HeldInCache(session);
   return page;
+}
+
+int& TKrxPageManager::HeldInCache(int32_t session) {
+  const size_t slot = static_cast<size_t>(session - kKrxEngineSession);
+  if (slot >= heldInCache_.size()) heldInCache_.resize(slot + 1, 0);
+  return heldInCache_[slot];
+}
+
+bool TKrxPageManager::HoldsCachedPages(int32_t session) const {
+  const size_t slot = static_cast<size_t>(session - kKrxEngineSession);
+  return slot < heldInCache_.size() && heldInCache_[slot] > 0;
 }
 
 int32_t TKrxPageManager::CachedWriteCounter(int32_t session, int32_t pageNo) const {
@@ -156,6 +168,7 @@ void TKrxPageManager::ReleasePage(TKrxPage* page) {
   if (page == nullptr) return;
   if (page->useCount_ <= 0) throw EKrxException(KrxError::InvalidPageModification);
   --page->useCount_;
+  if (page->list_ == &cache_) --HeldInCache(page->ownerSession_);
   if (page->useCount_ == 0 && page->list_ == &cache_) {
     if (page->dirty_) {
       // From now on other sessions read the committed version from disk.
@@ -198,11 +211,7 @@ void TKrxPageManager::CommitSessionPages(int32_t session) {
   SessionPages& sp = *sit->second;
 
   // 1. Nothing of the session may still be held.
-  for (size_t i = 0; i < cache_.Count(); ++i) {
-    const TKrxPage* page = cache_.At(i);
-    if (page->UseCount() > 0 && page->OwnerSession() == session)
-      throw EKrxException(KrxError::SessionPagesNotReleased);
-  }
+  if (HoldsCachedPages(session)) throw EKrxException(KrxError::SessionPagesNotReleased);
   // 2. Deleted pages go back to the free space.
   for (int32_t pageNo : sp.released) {
     FreePageNo(pageNo);
@@ -214,7 +223,7 @@ void TKrxPageManager::CommitSessionPages(int32_t session) {
   sp.released.clear();
   // 4. The private pages, in page-number order.
   while (!sp.dirty.Empty()) {
-    TKrxPage* page = sp.dirty.At(0);
+    TKrxPage* page = sp.dirty.First();
     if (!page->IsDirty()) throw EKrxException(KrxError::InvalidDirtyPage);
     if (page->UseCount() > 0) throw EKrxException(KrxError::CannotWriteUsedPage);
     WritePageToStore(*page);
@@ -238,21 +247,14 @@ void TKrxPageManager::SessionPageNumbers(int32_t session, std::vector<int32_t>& 
   released.clear();
   const SessionPages* sp = FindSession(session);
   if (sp == nullptr) return;
-  for (size_t i = 0; i < sp->dirty.Count(); ++i) written.push_back(sp->dirty.At(i)->PageNo());
+  sp->dirty.ForEach([&](const TKrxPage* page) { written.push_back(page->PageNo()); });
   allocated = sp->allocated;
   released = sp->released;
 }
 
 void TKrxPageManager::ForgetCleanPages() {
   ++pageSetEpoch_;
-  for (size_t i = 0; i < cache_.Count();) {
-    TKrxPage* page = cache_.At(i);
-    if (page->UseCount() == 0 && !page->IsDirty()) {
-      cache_.Delete(page->PageNo());
-    } else {
-      ++i;
-    }
-  }
+  cache_.DeleteIf([](const TKrxPage* page) { return page->UseCount() == 0 && !page->IsDirty(); });
 }
 
 void TKrxPageManager::Commit(int32_t session) {
@@ -265,24 +267,23 @@ void TKrxPageManager::Rollback(int32_t session) {
   CheckSession(session);
   ++pageSetEpoch_;
   // Changed pages of the session still in the shared cache hold uncommitted
-  // bytes too: they go with the rest.
-  for (size_t i = 0; i < cache_.Count();) {
-    TKrxPage* page = cache_.At(i);
-    if (page->IsDirty() && page->OwnerSession() == session) {
-      if (page->UseCount() > 0) throw EKrxException(KrxError::CannotRemoveUsedPage);
-      cache_.Delete(page->PageNo());
-    } else {
-      ++i;
-    }
+  // bytes too: they go with the rest. A changed page leaves the cache for
+  // the private set when it is let go, so there is one only while the
+  // session holds a cached page.
+  if (HoldsCachedPages(session)) {
+    cache_.ForEach([&](const TKrxPage* page) {
+      if (page->IsDirty() && page->OwnerSession() == session && page->UseCount() > 0)
+        throw EKrxException(KrxError::CannotRemoveUsedPage);
+    });
+    cache_.DeleteIf([&](const TKrxPage* page) { return page->IsDirty() && page->OwnerSession() == session; });
   }
   auto sit = sessions_.find(session);
   if (sit == sessions_.end()) return;
   SessionPages& sp = *sit->second;
-  for (size_t i = 0; i < sp.dirty.Count(); ++i) {
-    const TKrxPage* page = sp.dirty.At(i);
+  sp.dirty.ForEach([](const TKrxPage* page) {
     if (!page->IsDirty()) throw EKrxException(KrxError::InvalidIndexPage);
     if (page->UseCount() > 0) throw EKrxException(KrxError::CannotRemoveUsedPage);
-  }
+  });
   sp.dirty.Clear();
   std::vector<int32_t> allocated = std::move(sp.allocated);
   sessions_.erase(sit);
@@ -297,6 +298,7 @@ void TKrxPageManager::DropAllPages(bool failOnUncommitted) {
   }
   sessions_.clear();
   cache_.Clear();
+  heldInCache_.clear();
 }
 
 TKrxHeldPage& TKrxHeldPage::operator=(TKrxHeldPage&& other) noexcept {

@@ -134,6 +134,11 @@ class TKrxPageManager {
   const SessionPages* FindSession(int32_t session) const;
   void CheckSession(int32_t session) const;
   void EvictWhileOverCapacity();
+  // How many holds a session has on pages of the shared cache (a page held
+  // twice counts twice); pages move between the cache and the private sets
+  // only while nobody holds them.
+  int& HeldInCache(int32_t session);
+  bool HoldsCachedPages(int32_t session) const;
 
   size_t pageSize_;
   size_t headerSize_;
@@ -143,6 +148,7 @@ class TKrxPageManager {
   uint64_t pageSetEpoch_ = 0;
   size_t cacheCapacity_;
   TKrxSortedPageList cache_;
+  std::vector<int> heldInCache_;  // by session ID + 2
   std::map<int32_t, std::unique_ptr<SessionPages>> sessions_;
 };
 

@@ -9,6 +9,7 @@
 #include "KrxStreamCompressedBLOB.h"
 #include "KrxException.h"
 #include "KrxRecordIndexSearch.h"
+#include "KrxTableMetadataCache.h"
 
 namespace krx {
 namespace {
@@ -312,20 +313,17 @@ void TKrxDiskTableData::WriteMetadata(int32_t session) {
 }
 
 void TKrxDiskTableData::ReadMetadata(int32_t session) {
-  std::vector<uint8_t> content = metaFile_.ReadAll(session);
-  const uint8_t* data = content.data();
-  size_t size = content.size(), offset = 0;
-  fields_.Read(data, size, offset);
-  int32_t indexCount = KrxReadI32(data, size, offset);
-  if (indexCount < 0) throw EKrxException(KrxError::InvalidTableHeaderData);
-  indexDefs_.clear();
-  for (int32_t i = 0; i < indexCount; ++i) indexDefs_.push_back(TKrxIndexDef::Read(data, size, offset));
-  int32_t constraintCount = KrxReadI32(data, size, offset);
-  if (constraintCount < 0) throw EKrxException(KrxError::InvalidTableHeaderData);
+  std::shared_ptr<const TKrxTableMetadata> meta = KrxReadTableMetadata(metaFile_, session);
+  fields_ = meta->fields;
+  indexDefs_ = meta->indexDefs;
   constraints_.clear();
+  const uint8_t* data = meta->content.data();
+  const size_t size = meta->content.size();
+  size_t offset = meta->constraintsOffset;
+  const int32_t constraintCount = KrxReadI32(data, size, offset);
   for (int32_t i = 0; i < constraintCount; ++i) constraints_.push_back(TKrxConstraintDef::Read(data, size, offset));
-  int32_t pageIndexRoot = KrxReadI32(data, size, offset);
-  blobPageIndexRoot_ = KrxReadI32(data, size, offset);
+  const int32_t pageIndexRoot = meta->pageIndexRoot;
+  blobPageIndexRoot_ = meta->blobPageIndexRoot;
   blobs_.reset();
   if (blobPageIndexRoot_ >= 0) blobs_ = std::make_unique<TKrxDiskBlobManager>(pm_, blobPageIndexRoot_);
   SetUpRecordManager();
