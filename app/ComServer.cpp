@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "ReportEngine.h"
+
 const char* const kReportEngineLibraries[2] = {"rpteng.so", "rptdes.so"};
 
 namespace {
 ReportEngineFactory& Factory() {
-  static ReportEngineFactory factory;
+  static ReportEngineFactory factory = []() -> std::unique_ptr<QObject> {
+    return std::make_unique<velmor::report::TReportEngine>();
+  };
   return factory;
 }
 

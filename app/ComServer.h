@@ -1,5 +1,6 @@
 // The report engine and its registration. The report engine is a library
-// of this program; the part that prints installs a factory for it at start.
+// of this program (platform/report); a test may put another factory in the
+// place of the one that makes it.
 // Registration entries of a shared library are called the way an installer
 // would: load it, look up the entry, call it, unload it.
 #pragma once
@@ -9,7 +10,8 @@
 #include <functional>
 #include <memory>
 
-// Makes a report engine; may throw when the engine cannot start.
+// Makes a report engine; may throw when the engine cannot start. Without
+// one set, the program's own engine is made.
 using ReportEngineFactory = std::function<std::unique_ptr<QObject>()>;
 void SetReportEngineFactory(ReportEngineFactory factory);
 

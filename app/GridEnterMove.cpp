@@ -21,6 +21,12 @@ velmor::StringGrid* GridHolding(QWidget* widget) {
 
 }  // namespace
 
+void SetKeepsFocusOnEnter(QWidget* control, bool keeps) { control->setProperty("keepsFocusOnEnter", keeps); }
+
+bool KeepsFocusOnEnter(const QWidget* focused) {
+  return focused && focused->property("keepsFocusOnEnter").toBool();
+}
+
 bool MoveOnEnterInGrid(QWidget* focused) {
   velmor::StringGrid* grid = GridHolding(focused);
   if (!grid) return false;

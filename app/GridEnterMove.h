@@ -8,3 +8,8 @@ class QWidget;
 // Moves the cursor of the string grid that is the focused widget or holds
 // it; false (and nothing moved) when there is no such grid.
 bool MoveOnEnterInGrid(QWidget* focused);
+
+// A control that keeps the focus on Enter (a barcode scan box, where each
+// scan ends with Enter and the next scan must land in the same box).
+void SetKeepsFocusOnEnter(QWidget* control, bool keeps);
+bool KeepsFocusOnEnter(const QWidget* focused);

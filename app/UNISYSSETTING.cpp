@@ -20,7 +20,7 @@
 #include "MessageBox.h"
 #include "uniData.h"
 #include "uniLogin.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 namespace {

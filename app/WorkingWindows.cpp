@@ -3,9 +3,17 @@
 #include "UNISYSSETTING.h"
 #include "uniAbout.h"
 #include "uniBackup.h"
+#include "uniCustomer.h"
+#include "WindowLook.h"
 #include "uniData.h"
+#include "uniImport.h"
+#include "uniKnowledge.h"
+#include "uniLinker.h"
 #include "uniLogin.h"
+#include "uniProduct.h"
 #include "uniSaleBill.h"
+#include "uniSaleReport.h"
+#include "unisalebillmanagement.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -33,8 +41,6 @@ const std::array<WindowInfo, kWindowKinds> kWindows = {{
     {"frmLinker", "联系人资料"},
 }};
 
-const QColor kTitleBarColour(255, 202, 149);
-
 // PLACEHOLDER — a working window whose real class has not been written
 // yet: its caption in a title bar and a button that closes it, so that the
 // navigation works. Each kind's real window replaces it in
@@ -50,10 +56,7 @@ class TPendingWorkingWindow : public QWidget {
     auto* titleBar = new QWidget(this);
     titleBar->setObjectName(QStringLiteral("pResult"));
     titleBar->setFixedHeight(37);
-    titleBar->setAutoFillBackground(true);
-    QPalette titlePalette = titleBar->palette();
-    titlePalette.setColor(QPalette::Window, kTitleBarColour);
-    titleBar->setPalette(titlePalette);
+    look::Paint(titleBar, look::kTitleBar);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(8, 0, 8, 0);
     auto* title = new QLabel(QStringLiteral(" ") + caption, titleBar);
@@ -71,19 +74,6 @@ class TPendingWorkingWindow : public QWidget {
   }
 };
 
-// PLACEHOLDER — a modal window whose real class has not been written yet.
-std::unique_ptr<QDialog> MakePendingDialog(const QString& caption, QSize size, QWidget* parent) {
-  auto dialog = std::make_unique<QDialog>(parent);
-  dialog->setWindowTitle(caption);
-  dialog->resize(size);
-  auto* layout = new QVBoxLayout(dialog.get());
-  layout->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("关闭"), dialog.get());
-  QObject::connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
-  layout->addWidget(ok, 0, Qt::AlignRight);
-  return dialog;
-}
-
 }  // namespace
 
 QPointer<QWidget>& WindowSlot(WindowKind kind) {
@@ -98,12 +88,16 @@ QString WindowCaption(WindowKind kind) {
 QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
   QWidget* window = nullptr;
   switch (kind) {
-    case WindowKind::SaleBill: window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
+    case WindowKind::SaleBill:
+      window = new TfrmSaleBill(parent, &frmData->KrxQ1, &frmData->KrxQ2, &frmData->KrxPRINT);
+      break;
+    case WindowKind::Product: window = new TfrmProduct(frmData->KrxQ1, frmData->KrxQ2, parent); break;
     case WindowKind::SaleBillManagement:
-    case WindowKind::SaleReport:
-    case WindowKind::Product:
-    case WindowKind::Customer:
-    case WindowKind::Linker: window = new TPendingWorkingWindow(WindowCaption(kind), parent); break;
+      window = new Tfrmsalebillmanagement(parent, &frmData->KrxQ1, &frmData->KrxQ2);
+      break;
+    case WindowKind::SaleReport: window = new TfrmSaleReport(parent, &frmData->KrxQ1, &frmData->KrxQ2); break;
+    case WindowKind::Customer: window = new TfrmCustomer(parent); break;
+    case WindowKind::Linker: window = new TfrmLinker(parent); break;
   }
   window->setObjectName(QString::fromLatin1(kWindows.at(static_cast<size_t>(kind)).objectName));
   return window;
@@ -112,13 +106,17 @@ QWidget* CreateWorkingWindow(WindowKind kind, QWidget* parent) {
 std::unique_ptr<QDialog> CreateModalWindow(DialogKind kind, QWidget* parent) {
   switch (kind) {
     case DialogKind::SysSetting: return std::make_unique<TFRMSYSSETTING>(parent);
-    case DialogKind::Knowledge: return MakePendingDialog(QStringLiteral("线缆知识"), {800, 560}, parent);
+    case DialogKind::Knowledge: return std::make_unique<TfrmKnowledge>(parent, &frmData->KrxQ1, &frmData->KrxQ2);
     case DialogKind::About: return std::make_unique<TFRMABOUT>(parent);
   }
   return nullptr;
 }
 
 bool RunLoginWindow(QWidget* parent) { return RunLogin(parent); }
+
+void RunProductImport(QWidget* parent, int classId, const QString& className) {
+  RunImportForClass(parent, QString::number(classId), className);
+}
 
 void RunBackup(QWidget* parent) { nbackupClick(parent); }
 void RunRestore(QWidget* parent) { nrestoreClick(parent); }

@@ -42,6 +42,10 @@ std::unique_ptr<QDialog> CreateModalWindow(DialogKind kind, QWidget* parent);
 // through the login window's exit button.
 bool RunLoginWindow(QWidget* parent);
 
+// The spreadsheet import of specifications into a product class, modal;
+// the catalogue opens it on a double click on a class.
+void RunProductImport(QWidget* parent, int classId, const QString& className);
+
 // Copying the database file to a backup and back.
 void RunBackup(QWidget* parent);
 void RunRestore(QWidget* parent);

@@ -1,14 +1,22 @@
-// The program entry: the single-instance guard first, then the data module
-// the notice window and the main window, then the message loop.
+// The program entry: the single-instance guard first, then the data module,
+// the notice window, the main window and the template designer, then the
+// message loop.
+#include "FormReportDesign.h"
 #include "MessageBox.h"
 #include "MultInst.h"
 #include "VelmorApplication.h"
 #include "uniData.h"
 #include "uniMain.h"
 #include "uniShowMessage.h"
+#ifdef VELMOR_WIDGET_PROBE
+#include "WidgetProbe.h"
+#endif
 
 int main(int argc, char* argv[]) {
   TVelmorApplication app(argc, argv);
+#ifdef VELMOR_WIDGET_PROBE
+  velmor::probe::StartFromEnvironment();
+#endif
 
   TMultInst guard;
   switch (guard.Run()) {
@@ -22,6 +30,7 @@ int main(int argc, char* argv[]) {
   TfrmData data;
   TfrmSHOWMESSAGE notice;  // kept ready, hidden, for notices
   TfrmMain main;
+  TReportDesignForm designer;  // kept ready, hidden, for 编辑打印模板
   guard.SetMainWindow(&main);
   main.showMaximized();
   return app.exec();

@@ -54,17 +54,17 @@ TFRMABOUT::TFRMABOUT(QWidget* parent) : QDialog(parent) {
   auto* pContact = new QFrame(this);
   pContact->setObjectName(QStringLiteral("pContact"));
   pContact->setGeometry(0, 226, 332, 69);
-  const char* const kLines[] = {
-      "下载网站: <a href=\"https://www.velmor.cn\">https://www.velmor.cn</a>",
-      "交流群: Velmor电缆开单用户群 316 208 451",
-      "邮箱: support@velmor.cn  sales@velmor.cn",
-      "合作电话: 0571-8816 2040",
+  const QString kLines[] = {
+      QStringLiteral("下载网站: <a href=\"%1\">%1</a>").arg(kMakerWebSite),
+      QStringLiteral("交流群: Velmor电缆开单用户群 316 208 451"),
+      QStringLiteral("邮箱: support@velmor.example  sales@velmor.example"),
+      QStringLiteral("合作电话: 0571-8816 2040"),
   };
   int top = 2;
-  for (const char* line : kLines) {
-    auto* label = new QLabel(QString::fromUtf8(line), pContact);
+  for (const QString& line : kLines) {
+    auto* label = new QLabel(line, pContact);
     label->setGeometry(10, top, 312, 16);
-    if (QString::fromUtf8(line).contains(QLatin1String("<a "))) {
+    if (line.contains(QLatin1String("<a "))) {
       label->setObjectName(QStringLiteral("lwebsite"));
       label->setOpenExternalLinks(true);
       label->setCursor(Qt::PointingHandCursor);

@@ -15,7 +15,7 @@
 #include "KrxException.h"
 #include "MessageBox.h"
 #include "uniData.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 QString PasswordDigest(const QString& text) {
@@ -127,7 +127,7 @@ TFRMLOGIN::TFRMLOGIN(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
   PlaceLabel(this, QStringLiteral("Label6"), QStringLiteral("行业软件  专业品质  量体裁衣  贴身服务"), {8, 190, 260, 16}, 11);
   lver = PlaceLabel(this, QStringLiteral("lver"), QString(), {300, 190, 75, 16}, 11);
-  auto* link = new QLabel(QStringLiteral("<a href=\"https://www.velmor.cn/community\">交流社区</a>"), this);
+  auto* link = new QLabel(QStringLiteral("<a href=\"%1\">交流社区</a>").arg(kMakerWebSite), this);
   link->setObjectName(QStringLiteral("lcommunity"));
   link->setGeometry(310, 66, 60, 16);
   link->setOpenExternalLinks(true);

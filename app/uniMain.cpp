@@ -26,13 +26,12 @@
 #include "ShellPictures.h"
 #include "StartupSeams.h"
 #include "uniData.h"
+#include "uniSaleBill.h"
 #include "VelmorApplication.h"
 #include "uniType.h"
 
 TfrmMain* frmMain = nullptr;
 
-const QString kMakerWebSite = QStringLiteral("https://www.velmor.example/");
-const QString kDiscussionPage = QStringLiteral("https://www.velmor.example/bbs/");
 
 namespace {
 
@@ -300,8 +299,12 @@ void TfrmMain::FormShow() {
 
 bool TfrmMain::FormCloseQuery() {
   if (leavingFromLogin_) return true;
-  return velmor::AskYesNo(this, QStringLiteral("确实要退出【") + SysParas.SystemName + QStringLiteral("】吗？"),
-                          velmor::MsgIcon::None);
+  if (!velmor::AskYesNo(this, QStringLiteral("确实要退出【") + SysParas.SystemName + QStringLiteral("】吗？"),
+                        velmor::MsgIcon::None))
+    return false;
+  // A bill typed and not yet saved is not lost without a question.
+  auto* bill = qobject_cast<TfrmSaleBill*>(WindowSlot(WindowKind::SaleBill).data());
+  return !bill || bill->ConfirmDiscardChanges();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -359,8 +362,11 @@ void TfrmMain::nsyssettingClick() { ShowModalWindow(DialogKind::SysSetting); }
 void TfrmMain::nbackupClick() { RunBackup(this); }
 void TfrmMain::nrestoreClick() { RunRestore(this); }
 void TfrmMain::nexitClick() { close(); }
-void TfrmMain::ncalcClick() { velmor::OpenWithProgram(SysParas.AppDir + QStringLiteral("calc")); }
-void TfrmMain::nonlineClick() { velmor::OpenWebAddress(kDiscussionPage); }
+void TfrmMain::ncalcClick() {
+  if (!velmor::OpenDesktopCalculator())
+    velmor::ShowInfo(this, QStringLiteral("没有找到计算器。请安装 gnome-calculator、kcalc、galculator 或 qalculate-gtk 中的一个。"));
+}
+void TfrmMain::nonlineClick() { velmor::OpenWebAddress(kMakerWebSite); }
 void TfrmMain::nABOUTClick() { ShowModalWindow(DialogKind::About); }
 
 void TfrmMain::TimerHintTimer() { statusPanels_[2]->setText(GetFriendlyHint()); }
@@ -378,27 +384,29 @@ bool TfrmMain::FormKeyPress(QKeyEvent* key) {
   if (!IsEnter(key)) return false;
   QWidget* focused = QApplication::focusWidget();
   if (MoveOnEnterInGrid(focused)) return true;
+  if (KeepsFocusOnEnter(focused)) return false;
   // Elsewhere Enter also moves to the next control, and the control on
   // which it was pressed still receives it.
   focusNextChild();
   return false;
 }
 
-void TfrmMain::FormKeyDown(QKeyEvent* key) {
+bool TfrmMain::FormKeyDown(QKeyEvent* key) {
   QWidget* bill = WindowSlot(WindowKind::SaleBill);
-  if (!IsShowing(bill)) return;
+  if (!IsShowing(bill)) return false;
   auto click = [bill](const char* name) {
     if (auto* button = bill->findChild<QAbstractButton*>(QString::fromLatin1(name))) button->click();
+    return true;
   };
   switch (key->key()) {
-    case Qt::Key_F2: click("spnewbill"); break;
-    case Qt::Key_F3: click("spsavebill"); break;
-    case Qt::Key_F7: click("sppreviewbill"); break;
-    case Qt::Key_F8: click("sbprintbill"); break;
+    case Qt::Key_F2: return click("spnewbill");
+    case Qt::Key_F3: return click("spsavebill");
+    case Qt::Key_F7: return click("sppreviewbill");
+    case Qt::Key_F8: return click("sbprintbill");
     case Qt::Key_F9:
       if (auto* search = bill->findChild<QWidget*>(QStringLiteral("edsearch"))) search->setFocus();
-      break;
-    default: break;
+      return true;
+    default: return false;
   }
 }
 
@@ -408,7 +416,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       auto* receiver = qobject_cast<QWidget*>(watched);
       if (!receiver || receiver->window() != this || !IsFirstDelivery(receiver)) break;
       auto* key = static_cast<QKeyEvent*>(event);
-      FormKeyDown(key);
+      // A routed key is used up: a save's message box runs its own event
+      // loop, and a key left to travel on afterwards would save again.
+      if (FormKeyDown(key)) return true;
       if (FormKeyPress(key)) return true;
       break;
     }

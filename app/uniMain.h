@@ -98,7 +98,8 @@ class TfrmMain : public QMainWindow {
   void FormDestroy();
   // True when the key was consumed.
   bool FormKeyPress(QKeyEvent* key);
-  void FormKeyDown(QKeyEvent* key);
+  // Routes the bill's function keys to it; true when the key was one of them.
+  bool FormKeyDown(QKeyEvent* key);
   bool IsFirstDelivery(QWidget* receiver) const;
   void FitWorkingWindows();
   void ShowModalWindow(DialogKind kind);
@@ -113,5 +114,3 @@ extern TfrmMain* frmMain;
 
 // Where the top strip's banner and advertising line and the "在线讨论" item
 // lead.
-extern const QString kMakerWebSite;
-extern const QString kDiscussionPage;

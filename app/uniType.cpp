@@ -1,3 +1,5 @@
 #include "uniType.h"
 
 TSysParas SysParas;
+
+const QString kMakerWebSite = QStringLiteral("https://www.velmor.example/");

@@ -34,6 +34,10 @@ struct TSysParas {
 
 extern TSysParas SysParas;
 
+// The maker's web site: the top strip, the login and About windows and the
+// 在线讨论 item all lead there.
+extern const QString kMakerWebSite;
+
 // The record attached to every class-tree node.
 struct TBases {
   qint32 ItemID = 0;

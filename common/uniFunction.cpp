@@ -16,6 +16,7 @@
 #include "ShellOpen.h"
 #include "StringGrid.h"
 #include "XlsWriter.h"
+#include "XlsxWriter.h"
 
 namespace {
 
@@ -36,14 +37,59 @@ bool ReadDecimal(const QString& text, double& value) {
   return ok && std::isfinite(value);
 }
 
-// A cell goes into the sheet as a number only when the number gives back
-// the same text, so codes such as "0012" or "3*4" stay texts.
-bool CellAsNumber(const QString& text, double& value) {
-  static const QRegularExpression plainNumber(QStringLiteral("^-?(0|[1-9]\\d{0,14})(\\.\\d{1,15})?$"));
-  if (!plainNumber.match(text).hasMatch()) return false;
+// A cell goes into the sheet as a number only when the number, shown with
+// the cell's decimals, gives back the same text, so codes such as "0012" or
+// "3*4" stay texts and 12.50 stays 12.50.
+bool CellAsNumber(const QString& text, double& value, int& decimals) {
+  static const QRegularExpression plainNumber(QStringLiteral("^-?(0|[1-9]\\d{0,14})(\\.(\\d{1,15}))?$"));
+  const QRegularExpressionMatch match = plainNumber.match(text);
+  if (!match.hasMatch()) return false;
   bool ok = false;
   value = QLocale::c().toDouble(text, &ok);
+  decimals = static_cast<int>(match.capturedLength(3));
   return ok && std::isfinite(value);
+}
+
+const QString kXlsFilter = QStringLiteral("Excel文件（*.XLS） (*.XLS *.xls)");
+const QString kXlsxFilter = QStringLiteral("Excel工作簿（*.xlsx） (*.xlsx *.XLSX)");
+
+bool EndsWithExtension(const QString& fileName, const char* extension) {
+  return fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+}
+
+// The whole grid, fixed row and column included, as one sheet; columns
+// narrower than 5 pixels (hidden, as the keys see them) stay out.
+template <class Writer>
+void WriteGridSheet(Writer& book, const velmor::StringGrid* grid, const QString& sheetName) {
+  const int sheet = book.addSheet(sheetName);
+  int sheetCol = 0;
+  for (int col = 0; col < grid->colCount(); ++col) {
+    if (grid->colWidth(col) < 5) continue;
+    book.setColumnWidth(sheet, sheetCol, grid->colWidth(col));
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      const QPoint base = grid->mergeBase(col, row);
+      const bool isFixed = row < grid->fixedRows() || col < grid->fixedCols();
+      if (base == QPoint(col, row)) {
+        const QString text = grid->cell(col, row);
+        double number = 0;
+        int decimals = 0;
+        if (CellAsNumber(text.trimmed(), number, decimals)) {
+          book.setNumber(sheet, row, sheetCol, number);
+          book.setDecimals(sheet, row, sheetCol, decimals);
+        } else {
+          book.setCell(sheet, row, sheetCol, text);
+        }
+      }
+      book.setBorder(sheet, row, sheetCol, true);
+      if (isFixed || grid->cellBold(base.x(), base.y())) book.setBold(sheet, row, sheetCol, true);
+      const Qt::Alignment align = grid->effectiveAlignment(base.x(), base.y()) & Qt::AlignHorizontal_Mask;
+      if (align & Qt::AlignHCenter)
+        book.setAlignment(sheet, row, sheetCol, Writer::Align::Center);
+      else if (align & Qt::AlignRight)
+        book.setAlignment(sheet, row, sheetCol, Writer::Align::Right);
+    }
+    ++sheetCol;
+  }
 }
 
 SaveFileChooser& FileChooser() {
@@ -56,12 +102,19 @@ std::function<void(const QString&)>& SpreadsheetOpener() {
   return opener;
 }
 
-QString AskForFile(const SaveFileRequest& request) {
-  if (FileChooser()) return FileChooser()(request);
-  return QFileDialog::getSaveFileName(request.owner, request.title, request.directory, request.filter);
-}
-
 }  // namespace
+
+QString AskSaveFileName(const SaveFileRequest& request) {
+  if (FileChooser()) return FileChooser()(request);
+  QString chosenFilter;
+  QString fileName = QFileDialog::getSaveFileName(request.owner, request.title, request.directory, request.filter,
+                                                  &chosenFilter, QFileDialog::DontUseNativeDialog);
+  // A name typed without an extension takes the kind chosen in the dialog.
+  if (!fileName.isEmpty() && chosenFilter == kXlsxFilter && !EndsWithExtension(fileName, ".xls") &&
+      !EndsWithExtension(fileName, ".xlsx"))
+    fileName += QStringLiteral(".xlsx");
+  return fileName;
+}
 
 QStringList SplitByCommas(const QString& text) {
   QStringList items;
@@ -76,6 +129,20 @@ QStringList SplitByCommas(const QString& text) {
     from = comma + 1;
   }
   return items;
+}
+
+QString SqlValueList(const QStringList& values) {
+  QStringList quoted;
+  for (const QString& value : values) quoted << QLatin1Char('\'') + SqlText(value) + QLatin1Char('\'');
+  return quoted.join(QStringLiteral(",\r"));
+}
+
+QString UpperAZ(const QString& text) {
+  QString upper = text;
+  for (QChar& c : upper) {
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+  }
+  return upper;
 }
 
 QStringList SplitBySpaces(const QString& text) {
@@ -184,48 +251,31 @@ bool SaveGridToExcel(const velmor::StringGrid* grid, const TSAVEGRID& request, Q
     ask.owner = owner ? owner : QApplication::activeWindow();
     ask.title = QStringLiteral("保存");
     ask.directory = QDir(SysParas.AppDir).filePath(CleanFileName(request.SheetName));
-    ask.filter = QStringLiteral("Excel文件（*.XLS） (*.XLS *.xls)");
-    fileName = AskForFile(ask).trimmed();
+    ask.filter = kXlsFilter + QStringLiteral(";;") + kXlsxFilter;
+    fileName = AskSaveFileName(ask).trimmed();
     if (fileName.isEmpty()) return false;
     chosen = true;
   }
-  if (fileName.right(4).toUpper() != QLatin1String(".XLS")) fileName += QStringLiteral(".XLS");
+  const bool xlsx = EndsWithExtension(fileName, ".xlsx");
+  if (!xlsx && !EndsWithExtension(fileName, ".xls")) fileName += QStringLiteral(".XLS");
 
   if (QFileInfo::exists(fileName) &&
       !velmor::AskYesNo(owner, QStringLiteral("File %1 文件已经存在，是否覆盖文件 ?").arg(fileName),
                         velmor::MsgIcon::Warning))
     return chosen;
 
-  velmor::XlsWriter xls;
-  const int sheet = xls.addSheet(request.SheetName);
-  int sheetCol = 0;
-  for (int col = 0; col < grid->colCount(); ++col) {
-    // Hidden columns (narrower than 5 pixels, as the keys see them) stay out.
-    if (grid->colWidth(col) < 5) continue;
-    xls.setColumnWidth(sheet, sheetCol, grid->colWidth(col));
-    for (int row = 0; row < grid->rowCount(); ++row) {
-      const QPoint base = grid->mergeBase(col, row);
-      const bool isFixed = row < grid->fixedRows() || col < grid->fixedCols();
-      if (base == QPoint(col, row)) {
-        const QString text = grid->cell(col, row);
-        double number = 0;
-        if (CellAsNumber(text.trimmed(), number))
-          xls.setNumber(sheet, row, sheetCol, number);
-        else
-          xls.setCell(sheet, row, sheetCol, text);
-      }
-      xls.setBorder(sheet, row, sheetCol, true);
-      if (isFixed || grid->cellBold(base.x(), base.y())) xls.setBold(sheet, row, sheetCol, true);
-      const Qt::Alignment align = grid->effectiveAlignment(base.x(), base.y()) & Qt::AlignHorizontal_Mask;
-      if (align & Qt::AlignHCenter)
-        xls.setAlignment(sheet, row, sheetCol, velmor::XlsWriter::Align::Center);
-      else if (align & Qt::AlignRight)
-        xls.setAlignment(sheet, row, sheetCol, velmor::XlsWriter::Align::Right);
-    }
-    ++sheetCol;
-  }
   QString error;
-  if (!xls.save(fileName, &error)) throw std::runtime_error(error.toStdString());
+  bool saved = false;
+  if (xlsx) {
+    velmor::XlsxWriter book;
+    WriteGridSheet(book, grid, request.SheetName);
+    saved = book.save(fileName, &error);
+  } else {
+    velmor::XlsWriter book;
+    WriteGridSheet(book, grid, request.SheetName);
+    saved = book.save(fileName, &error);
+  }
+  if (!saved) throw std::runtime_error(error.toStdString());
   if (SpreadsheetOpener())
     SpreadsheetOpener()(fileName);
   else

@@ -2,11 +2,14 @@
 // in capital numerals, bill numbers and writing a grid to a spreadsheet file.
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
 
+#include "SqlValues.h"
 #include "uniType.h"
 
 class QTreeWidget;
@@ -26,6 +29,14 @@ class EConvertError : public std::runtime_error {
 // The items of a comma-separated text: "a,,b" gives a, "", b; a trailing
 // comma adds no empty item; an empty text gives no item.
 QStringList SplitByCommas(const QString& text);
+
+// Values as the windows' INSERT statements list them: each between single
+// quotes (escaped), separated by a comma and a carriage return.
+QString SqlValueList(const QStringList& values);
+
+// Upper-cases only the letters a–z, as the windows upper-case their search
+// words and lookup keys before putting them into SQL.
+QString UpperAZ(const QString& text);
 
 // The words of a search text, split at blanks; runs of blanks count as one.
 // An empty text gives one empty word, a leading blank an empty first word,
@@ -59,11 +70,13 @@ QString CleanFileName(const QString& name);
 // Writes the whole grid, its fixed row and column included, as one sheet
 // named request.SheetName. With an empty FileName the user picks the file in
 // a save dialog ("保存", starting in SysParas.AppDir, proposing the cleaned
-// sheet name); ".XLS" is appended unless the name ends in .xls in any case.
-// An existing file is replaced only when the user agrees. Answers true when
-// the user chose a file in the dialog; columns narrower than 5 pixels are
-// left out; a write failure throws
-// std::runtime_error with the writer's message.
+// sheet name, offering .XLS and .xlsx). A name ending in .xlsx (any case) is
+// written as an .xlsx workbook; any other gets ".XLS" appended unless it ends
+// in .xls. Numbers go in as numbers shown with the decimals of their cell
+// text. An existing file is replaced only when the user agrees. Answers true
+// when the user chose a file in the dialog; columns narrower than 5 pixels
+// are left out; a write failure throws std::runtime_error with the writer's
+// message.
 bool SaveGridToExcel(const velmor::StringGrid* grid, const TSAVEGRID& request, QWidget* owner);
 
 // What the save dialog is asked, so a test can answer in its place.
@@ -74,6 +87,9 @@ struct SaveFileRequest {
   QString filter;
 };
 using SaveFileChooser = std::function<QString(const SaveFileRequest&)>;
+// Asks for the file to write through the save dialog (or what replaced it);
+// empty when the user cancelled.
+QString AskSaveFileName(const SaveFileRequest& request);
 // Replaces the save dialog (nullptr restores it). An empty answer cancels.
 void SetSaveFileChooser(SaveFileChooser chooser);
 // Replaces opening the written file with its program (nullptr restores it).
@@ -97,7 +113,8 @@ QString LoadGridSettingColumn(krx::TKrxQuery& query, const QString& table, const
 
 // Rebuilds the grid from the open `data` query with the layout of `table`
 // (read through `layoutQuery`): row numbers, centred captions, widths,
-// alignments, and a footer row when asked for. A width that is not a whole
+// alignments, and a footer row when asked for; the rows come in the query's
+// order, so no caption shows a sort indicator. A width that is not a whole
 // number throws EConvertError before any data row is written.
 void LoadGridFromQuery(velmor::StringGrid* grid, krx::TKrxDataSet& data, krx::TKrxQuery& layoutQuery,
                        const QString& table, bool footer);
@@ -108,6 +125,15 @@ QString GetNextNumber(krx::TKrxQuery& query, const QString& table, const QString
 int CountRecords(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
 // The first row's value as text, empty when there is no row.
 QString GetFieldValue(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition);
+// The values of `field` over every row of the statement, as texts.
+QStringList ReadFieldList(krx::TKrxQuery& query, const QString& sql, const QString& field);
+
+// Runs `work` as one transaction of the query's database (START TRANSACTION
+// and COMMIT as SQL text on the query): what it reads and writes stands or
+// falls together, so a new identifier read in it is written before anyone
+// else can read the same one. When `work` throws, the transaction is rolled
+// back and the error passed on.
+void RunInTransaction(krx::TKrxQuery& query, const std::function<void()>& work);
 
 // ---- class trees ------------------------------------------------------------
 // Each node carries its TBases (BasesOf) and the numbers of its pictures in
@@ -117,6 +143,9 @@ constexpr int kImageIndexRole = Qt::UserRole + 1;
 constexpr int kSelectedImageIndexRole = Qt::UserRole + 2;
 // The record of a node made by the loaders below, or nullptr.
 const TBases* BasesOf(const QTreeWidgetItem* node);
+// Gives every node of the tree the icon its picture numbers name in
+// `images` (the selected picture shown while the node is selected).
+void ShowTreeImages(QTreeWidget* tree, const QList<QIcon>& images);
 
 // Fill the tree anew with the visible top-level classes (or the knowledge
 // index) in their order.

@@ -2,30 +2,37 @@
 #include <QString>
 #include <QStringList>
 
+#include "KrxField.h"
 #include "KrxQuery.h"
+#include "SqlValues.h"
 #include "StringGrid.h"
+#include "uniSql.h"
 #include "uniFunction.h"
 
 namespace {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QString QuoteSql(const QString& value) {
-  QString quoted = value;
-  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return quoted;
-}
+// The query opened on a statement while this lives, closed again whatever
+// happens.
+class OpenedQuery {
+ public:
+  OpenedQuery(krx::TKrxQuery& query, const QString& sql) : query_(query) {
+    query.Close();
+    query.SetSQLText(Utf8(sql));
+    query.Open();
+  }
+  ~OpenedQuery() { query_.Close(); }
+  OpenedQuery(const OpenedQuery&) = delete;
+  OpenedQuery& operator=(const OpenedQuery&) = delete;
 
-// Opens `sql` on the query and answers the first field of the first row as
-// text (empty without a row); the query is closed again whatever happens.
+ private:
+  krx::TKrxQuery& query_;
+};
+
+// The first field of the first row as text (empty without a row).
 QString FirstValue(krx::TKrxQuery& query, const QString& sql) {
-  query.Close();
-  query.SetSQLText(Utf8(sql));
-  query.Open();
-  struct Closer {
-    krx::TKrxQuery& q;
-    ~Closer() { q.Close(); }
-  } closer{query};
+  const OpenedQuery opened(query, sql);
   if (query.Eof() || query.FieldCount() == 0) return QString();
   return QString::fromStdString(query.Fields(0).AsString());
 }
@@ -47,15 +54,9 @@ QString GetFieldNames(krx::TKrxDataSet& query) {
 
 QString LoadGridSettingColumn(krx::TKrxQuery& query, const QString& table, const QString& settingsTable,
                               const QString& column) {
-  query.Close();
-  query.SetSQLText(Utf8(QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable +
-                        QStringLiteral(" where ftablename='") + QuoteSql(table) +
-                        QStringLiteral("' and fhide=0 order by findex asc ")));
-  query.Open();
-  struct Closer {
-    krx::TKrxQuery& q;
-    ~Closer() { q.Close(); }
-  } closer{query};
+  const OpenedQuery opened(query, QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable +
+                                      QStringLiteral(" where ftablename='") + SqlText(table) +
+                                      QStringLiteral("' and fhide=0 order by findex asc "));
   QStringList values;
   while (!query.Eof()) {
     values << QString::fromStdString(query.Fields(0).AsString());
@@ -82,6 +83,7 @@ void LoadGridFromQuery(velmor::StringGrid* grid, krx::TKrxDataSet& data, krx::TK
   } resume{grid};
   grid->clear();
   grid->clearMerges();
+  grid->resetSort();
   grid->setRowCount(0);
   grid->setFooterVisible(footer);
   grid->setColCount(static_cast<int>(captions.size()) + 1);
@@ -126,6 +128,35 @@ int CountRecords(krx::TKrxQuery& query, const QString& table, const QString& col
 QString GetFieldValue(krx::TKrxQuery& query, const QString& table, const QString& column, const QString& condition) {
   return FirstValue(query, QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
                                QStringLiteral(" ") + condition);
+}
+
+void RunInTransaction(krx::TKrxQuery& query, const std::function<void()>& work) {
+  auto exec = [&query](const char* sql) {
+    query.Close();
+    query.SetSQLText(sql);
+    query.ExecSQL();
+    query.Close();
+  };
+  exec("START TRANSACTION");
+  try {
+    work();
+    exec("COMMIT");
+  } catch (...) {
+    try {
+      exec("ROLLBACK");
+    } catch (...) {
+      // The first error is the one worth showing.
+    }
+    throw;
+  }
+}
+
+QStringList ReadFieldList(krx::TKrxQuery& query, const QString& sql, const QString& field) {
+  const OpenedQuery opened(query, sql);
+  krx::TKrxField& values = query.FieldByName(Utf8(field));
+  QStringList items;
+  for (; !query.Eof(); query.Next()) items << QString::fromStdString(values.AsString());
+  return items;
 }
 
 QString MakeBillNumber(krx::TKrxQuery& query, int width) {

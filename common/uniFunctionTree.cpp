@@ -88,6 +88,23 @@ const TBases* BasesOf(const QTreeWidgetItem* node) {
   return bases ? &bases->Bases() : nullptr;
 }
 
+void ShowTreeImages(QTreeWidget* tree, const QList<QIcon>& images) {
+  constexpr int kSize = 16;
+  QList<QTreeWidgetItem*> pending;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) pending << tree->topLevelItem(i);
+  while (!pending.isEmpty()) {
+    QTreeWidgetItem* node = pending.takeLast();
+    for (int i = 0; i < node->childCount(); ++i) pending << node->child(i);
+    const QIcon normal = images.value(node->data(0, kImageIndexRole).toInt());
+    const QIcon selected = images.value(node->data(0, kSelectedImageIndexRole).toInt());
+    if (normal.isNull()) continue;
+    QIcon icon;
+    icon.addPixmap(normal.pixmap(kSize), QIcon::Normal);
+    icon.addPixmap((selected.isNull() ? normal : selected).pixmap(kSize), QIcon::Selected);
+    node->setIcon(0, icon);
+  }
+}
+
 void LoadCustomerClassTree(krx::TKrxQuery& query, QTreeWidget* tree) {
   LoadTopLevel(query, tree,
                {" select * from picuslink where FHide=0 and FParentID=0 order by FIndex", "FItemID", "FName",

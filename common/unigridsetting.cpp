@@ -8,6 +8,7 @@
 #include "KrxQuery.h"
 #include "MessageBox.h"
 #include "StringGrid.h"
+#include "uniSql.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ constexpr int kColCaption = 2;
 constexpr int kColWidth = 3;
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-QString QuoteSql(const QString& value) {
-  QString quoted = value;
-  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return quoted;
-}
 
 // The identifier of a layout row as it goes into SQL: only a whole number,
 // anything else could change the statement.
@@ -82,7 +77,7 @@ void Tfrmgridsetting::showEvent(QShowEvent* event) {
 void Tfrmgridsetting::FormShow() {
   advgrid->setColWidth(kColId, 0);
   KrxQ1.Close();
-  KrxQ1.SetSQLText(Utf8(QStringLiteral("select * from picxGridsetting where ftablename='") + QuoteSql(TableName) +
+  KrxQ1.SetSQLText(Utf8(QStringLiteral("select * from picxGridsetting where ftablename='") + SqlText(TableName) +
                         QStringLiteral("' and fsethide=0 order by findex")));
   KrxQ1.Open();
   advgrid->beginUpdate();
@@ -134,7 +129,7 @@ void Tfrmgridsetting::btnsaveClick() {
     QString caption = advgrid->cell(kColCaption, row).trimmed();
     caption.replace(QLatin1Char(','), QChar(u'，'));
     if (id.isEmpty() || !IsWholeNumber(id) || caption.isEmpty()) continue;
-    Execute(QStringLiteral("Update picxGridsetting set fshowname='") + QuoteSql(caption) +
+    Execute(QStringLiteral("Update picxGridsetting set fshowname='") + SqlText(caption) +
             QStringLiteral("' where fitemid=") + id);
   }
   velmor::ShowInfo(this, QStringLiteral("保存成功！在您下次登录系统时才能看到效果。"));

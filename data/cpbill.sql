@@ -373,10 +373,10 @@ INSERT INTO kn_resistance(fitemid,fhide,fsection,fcu2,fal2,fcu5) VALUES(20,0,'40
 INSERT INTO kn_resistance(fitemid,fhide,fsection,fcu2,fal2,fcu5) VALUES(21,0,'500','0.0366','0.0605','');
 INSERT INTO kn_resistance(fitemid,fhide,fsection,fcu2,fal2,fcu5) VALUES(22,0,'630','0.0283','0.0469','');
 INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(74,'kn_resistance','fitemid','序号',40,0,0,0,1);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(75,'kn_resistance','fsection','标称截面(mm²)',80,0,0,0,2);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(76,'kn_resistance','fcu2','第2类铜导体(Ω/km)',80,1,0,0,3);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(77,'kn_resistance','fal2','第2类铝导体(Ω/km)',80,1,0,0,4);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(78,'kn_resistance','fcu5','第5类软铜导体(Ω/km)',80,1,0,0,5);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(75,'kn_resistance','fsection','标称截面(mm²)',110,0,0,0,2);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(76,'kn_resistance','fcu2','第2类铜导体(Ω/km)',140,1,0,0,3);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(77,'kn_resistance','fal2','第2类铝导体(Ω/km)',140,1,0,0,4);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(78,'kn_resistance','fcu5','第5类软铜导体(Ω/km)',150,1,0,0,5);
 
 CREATE TABLE kn_ampacity(
   fitemid INTEGER,
@@ -404,9 +404,9 @@ INSERT INTO kn_ampacity(fitemid,fhide,fsection,fpvc,fxlpe,fnote) VALUES(14,0,'18
 INSERT INTO kn_ampacity(fitemid,fhide,fsection,fpvc,fxlpe,fnote) VALUES(15,0,'240','461','599','IEC 60364-5-52 敷设方式C，两芯负载，空气30℃');
 INSERT INTO kn_ampacity(fitemid,fhide,fsection,fpvc,fxlpe,fnote) VALUES(16,0,'300','530','693','IEC 60364-5-52 敷设方式C，两芯负载，空气30℃');
 INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(79,'kn_ampacity','fitemid','序号',40,0,0,0,1);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(80,'kn_ampacity','fsection','标称截面(mm²)',80,0,0,0,2);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(81,'kn_ampacity','fpvc','聚氯乙烯绝缘(A)',80,1,0,0,3);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(82,'kn_ampacity','fxlpe','交联聚乙烯绝缘(A)',80,1,0,0,4);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(80,'kn_ampacity','fsection','标称截面(mm²)',110,0,0,0,2);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(81,'kn_ampacity','fpvc','聚氯乙烯绝缘(A)',120,1,0,0,3);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(82,'kn_ampacity','fxlpe','交联聚乙烯绝缘(A)',130,1,0,0,4);
 INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(83,'kn_ampacity','fnote','条件',300,-1,0,0,5);
 
 CREATE TABLE kn_models(
@@ -480,7 +480,7 @@ INSERT INTO kn_letters(fitemid,fhide,fpart,fcode,fmeaning) VALUES(29,0,'特性',
 INSERT INTO kn_letters(fitemid,fhide,fpart,fcode,fmeaning) VALUES(30,0,'特性','WD','无卤低烟');
 INSERT INTO kn_letters(fitemid,fhide,fpart,fcode,fmeaning) VALUES(31,0,'特性','WDZ','无卤低烟阻燃');
 INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(88,'kn_letters','fitemid','序号',40,0,0,0,1);
-INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(89,'kn_letters','fpart','部位',80,-1,0,0,2);
+INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(89,'kn_letters','fpart','部位',130,-1,0,0,2);
 INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(90,'kn_letters','fcode','代号',80,0,0,0,3);
 INSERT INTO picxGridsetting(fitemid,ftablename,ffieldname,fshowname,fwidth,falign,fhide,fsethide,findex) VALUES(91,'kn_letters','fmeaning','含义',300,-1,0,0,4);
 

@@ -1,5 +1,8 @@
 #include "MessageBox.h"
 
+#include <QAbstractButton>
+#include <utility>
+
 namespace velmor {
 
 const QString kMessageTitle = QStringLiteral("Velmor科技");
@@ -28,6 +31,11 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, const QString& text, Ms
                                         QMessageBox::StandardButtons buttons) {
   if (Responder()) return Responder()({kMessageTitle, text, icon, buttons});
   QMessageBox box(ToQtIcon(icon), kMessageTitle, text, buttons, parent);
+  // The buttons speak the program's language whatever translations are installed.
+  const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+      {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}};
+  for (const auto& [standard, caption] : captions)
+    if (QAbstractButton* button = box.button(standard)) button->setText(QString::fromUtf8(caption));
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

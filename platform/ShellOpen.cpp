@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace velmor {
@@ -18,6 +19,14 @@ bool OpenWebAddress(const QString& address) {
   const QUrl url(address, QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty()) return false;
   return QDesktopServices::openUrl(url);
+}
+
+bool OpenDesktopCalculator() {
+  for (const char* name : kDesktopCalculators) {
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (!program.isEmpty()) return QProcess::startDetached(program, {});
+  }
+  return false;
 }
 
 }  // namespace velmor

@@ -14,4 +14,11 @@ bool OpenWithProgram(const QString& path);
 // Opens the address in the default browser; false when that failed.
 bool OpenWebAddress(const QString& address);
 
+// The desktop calculators looked for, in order of preference.
+inline constexpr const char* kDesktopCalculators[] = {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk"};
+
+// Starts the first installed desktop calculator; false when none is
+// installed or it could not be started.
+bool OpenDesktopCalculator();
+
 }  // namespace velmor

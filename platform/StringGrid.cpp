@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -29,17 +30,47 @@ bool ReadNumber(const QString& text, double& value) {
   return ok && std::isfinite(value);
 }
 
+// The width of a text as the sum of its characters' advances, each
+// character measured once: a long list is sized without shaping every cell.
+// Chinese characters and digits do not kern, so the sum is their width; a
+// Latin text may come out a pixel or two wider than drawn.
+class TextWidths {
+ public:
+  explicit TextWidths(const QFont& font) : metrics_(font), advances_(0x10000, -1) {}
+
+  int Of(const QString& text) {
+    int width = 0;
+    for (QChar c : text) {
+      if (c.isSurrogate()) return metrics_.horizontalAdvance(text);
+      int16_t& advance = advances_[c.unicode()];
+      if (advance < 0) advance = static_cast<int16_t>(metrics_.horizontalAdvance(c));
+      width += advance;
+    }
+    return width;
+  }
+
+ private:
+  QFontMetrics metrics_;
+  std::vector<int16_t> advances_;  // by UTF-16 code unit, -1 not measured yet
+};
+
 }  // namespace
 
-QString FormatNumberPattern(double value, const QString& pattern) {
-  const int point = pattern.indexOf(QLatin1Char('.'));
-  const int decimals = point < 0 ? 0 : static_cast<int>(pattern.size()) - point - 1;
+int PatternDecimals(const QString& pattern) {
+  const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+  return point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
+}
+
+double RoundToPattern(double value, const QString& pattern) {
   // Halves round away from zero, as on paper; printf would round them to even.
-  const double scale = std::pow(10.0, decimals);
+  const double scale = std::pow(10.0, PatternDecimals(pattern));
   double rounded = value;
   if (std::isfinite(value) && std::fabs(value * scale) < 1e15) rounded = std::round(value * scale) / scale;
-  if (rounded == 0) rounded = 0;  // no "-0.00"
-  return QString::number(rounded, 'f', decimals);
+  return rounded == 0 ? 0 : rounded;  // no "-0.00"
+}
+
+QString FormatNumberPattern(double value, const QString& pattern) {
+  return QString::number(RoundToPattern(value, pattern), 'f', PatternDecimals(pattern));
 }
 
 StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -119,6 +150,30 @@ void StringGrid::setColWidth(int col, int width) {
 void StringGrid::setDefaultColWidth(int width) {
   defaultColWidth_ = std::max(0, width);
   std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+  geometryChanged();
+}
+
+void StringGrid::autoSizeColumns(bool growOnly) {
+  constexpr int kMargins = 6 + 4;  // the text's inset on both sides and a little air
+  constexpr int kEmptyWidth = 24;
+  QFont boldFont = font();
+  boldFont.setBold(true);
+  TextWidths plain(font());
+  TextWidths bold(boldFont);
+  const int footer = footerRow();
+  for (int c = 0; c < colCount_; ++c) {
+    int& width = colWidths_[static_cast<size_t>(c)];
+    if (growOnly && width == 0) continue;
+    int widest = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+      const Cell& cell = rows_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (cell.text.isEmpty()) continue;
+      // The footer and bold cells are painted bold, and a bold text is wider.
+      widest = std::max(widest, (cell.bold || r == footer ? bold : plain).Of(cell.text));
+    }
+    const int fitting = widest > 0 ? widest + kMargins : kEmptyWidth;
+    width = growOnly ? std::max(width, fitting) : fitting;
+  }
   geometryChanged();
 }
 
@@ -211,6 +266,7 @@ void StringGrid::clear() {
   cancelEdit();
   for (Row& r : rows_)
     for (Cell& c : r) c = Cell();
+  sortCol_ = -1;  // the new contents are in no column's order
   footerDirty_ = true;
   changed();
 }
@@ -257,6 +313,25 @@ void StringGrid::removeRows(int row, int count) {
   std::erase_if(merges_, [row, count](const QRect& m) { return m.bottom() >= row && m.top() < row + count; });
   shiftMerges(row + count, -count);
   afterRowsChanged();
+}
+
+void StringGrid::removeCols(int col, int count) {
+  if (col < 0 || col >= colCount_ || count <= 0) return;
+  count = std::min(count, colCount_ - col);
+  cancelEdit();
+  for (Row& r : rows_) r.erase(r.begin() + col, r.begin() + col + count);
+  colWidths_.erase(colWidths_.begin() + col, colWidths_.begin() + col + count);
+  footerPatterns_.erase(footerPatterns_.begin() + col, footerPatterns_.begin() + col + count);
+  colCount_ -= count;
+  std::erase_if(merges_, [col, count](const QRect& m) { return m.right() >= col && m.left() < col + count; });
+  for (QRect& m : merges_)
+    if (m.left() >= col + count) m.translate(-count, 0);
+  if (sortCol_ >= col) sortCol_ = sortCol_ < col + count ? -1 : sortCol_ - count;
+  const int last = std::max(0, colCount_ - 1);
+  curCol_ = std::clamp(curCol_, std::min(fixedCols_, last), last);
+  anchorCol_ = std::clamp(anchorCol_, std::min(fixedCols_, last), last);
+  footerDirty_ = true;
+  geometryChanged();
 }
 
 void StringGrid::moveRow(int from, int to) {
@@ -406,6 +481,23 @@ void StringGrid::selectRows(int top, int bottom) {
   changed();
 }
 
+void StringGrid::selectWhole(WholeSelect what, int index, bool extend) {
+  const int lastRow = std::max(fixedRows_, lastDataRow());
+  const int lastCol = std::max(fixedCols_, colCount_ - 1);
+  if (what == WholeSelect::Rows) {
+    const int from = extend ? anchorRow_ : index;
+    setCurrentCell(fixedCols_, index);
+    anchorRow_ = std::clamp(from, fixedRows_, lastRow);
+    anchorCol_ = lastCol;
+  } else {
+    const int from = extend ? anchorCol_ : index;
+    setCurrentCell(index, fixedRows_);
+    anchorCol_ = std::clamp(from, fixedCols_, lastCol);
+    anchorRow_ = lastRow;
+  }
+  changed();
+}
+
 void StringGrid::setSelection(const QRect& cells) {
   setCurrentCell(cells.left(), cells.top());
   anchorCol_ = std::clamp(cells.right(), fixedCols_, std::max(fixedCols_, colCount_ - 1));
@@ -513,6 +605,12 @@ void StringGrid::setHighlightText(const QString& text) {
 
 // ---- sorting -----------------------------------------------------------------------------------
 
+void StringGrid::resetSort() {
+  sortCol_ = -1;
+  sortOrder_ = Qt::AscendingOrder;
+  changed();
+}
+
 void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
   if (col < 0 || col >= colCount_) return;
   if (isEditing() && !commitEdit()) return;
@@ -576,6 +674,7 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
 void StringGrid::setEditable(bool on) {
   if (!on) cancelEdit();
   editable_ = on;
+  setAttribute(Qt::WA_InputMethodEnabled, on);
 }
 
 EditorType StringGrid::editorTypeOf(int col, int row) const {
@@ -605,17 +704,14 @@ bool StringGrid::startEdit(const QString* initialText) {
   editor->setFont(font);
   SetCellEditorText(editor, initialText ? *initialText : cell(col, row), initialText == nullptr);
   editor->installEventFilter(this);
-  if (QWidget* keys = CellEditorKeyTarget(editor); keys != editor) keys->installEventFilter(this);
   scrollToCell(col, row);
   placeEditor();
   editor->show();
-  CellEditorKeyTarget(editor)->setFocus(Qt::OtherFocusReason);
-  if (type == EditorType::ComboEdit && comboAutoDropDown_) {
-    QPointer<QWidget> opened = editor;
-    QTimer::singleShot(0, this, [opened] {
-      if (opened) DropDownCellEditor(opened);
-    });
-  }
+  editor->setFocus(Qt::OtherFocusReason);
+  // The list drops at once and the key that opened the editor is completed
+  // like every key after it; the keyboard stays with the editor throughout.
+  if (type == EditorType::ComboEdit && comboAutoDropDown_) DropDownCellEditor(editor);
+  if (initialText && comboAutoComplete_) CompleteCellEditor(editor);
   return true;
 }
 
@@ -665,7 +761,6 @@ void StringGrid::closeEditor() {
   if (!editor) return;
   const bool hadFocus = editor->isAncestorOf(QApplication::focusWidget()) || editor->hasFocus();
   editor->removeEventFilter(this);
-  CellEditorKeyTarget(editor)->removeEventFilter(this);
   editor->hide();
   editor->deleteLater();
   if (hadFocus) setFocus(Qt::OtherFocusReason);
@@ -845,11 +940,20 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
   const int col = at.x();
   const int row = at.y();
   if (isEditing() && !commitEdit()) return;
+  const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const bool wholeSelect = headerSelect_ && !rowSelect_;
   if (row < fixedRows_) {
     if (sortOnClick_ && col >= fixedCols_)
       sortByColumn(col, sortCol_ == col && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else if (wholeSelect && col >= fixedCols_) {
+      selectWhole(WholeSelect::Cols, col, extend);
+      selectingWhole_ = WholeSelect::Cols;
+    }
   } else if (footerVisible_ && row == rowCount() - 1) {
     // the footer takes no cursor
+  } else if (col < fixedCols_ && wholeSelect) {
+    selectWhole(WholeSelect::Rows, row, extend);
+    selectingWhole_ = WholeSelect::Rows;
   } else if (col < fixedCols_) {
     moveCursorTo(curCol_, row, event->modifiers() & Qt::ShiftModifier);
     selecting_ = true;
@@ -866,6 +970,15 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event) {
     setColWidth(sizingCol_, std::max(0, sizingStartWidth_ + pos.x() - sizingStartX_));
     return;
   }
+  if (selectingWhole_ != WholeSelect::None && (event->buttons() & Qt::LeftButton)) {
+    const int col = colAtX(pos.x());
+    const int row = rowAtY(pos.y());
+    if (selectingWhole_ == WholeSelect::Rows && row >= fixedRows_ && row <= lastDataRow())
+      selectWhole(WholeSelect::Rows, row, true);
+    else if (selectingWhole_ == WholeSelect::Cols && col >= fixedCols_)
+      selectWhole(WholeSelect::Cols, col, true);
+    return;
+  }
   if (selecting_ && (event->buttons() & Qt::LeftButton)) {
     const int col = colAtX(pos.x());
     const int row = rowAtY(pos.y());
@@ -879,6 +992,7 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event) {
 void StringGrid::mouseReleaseEvent(QMouseEvent*) {
   sizingCol_ = -1;
   selecting_ = false;
+  selectingWhole_ = WholeSelect::None;
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -909,6 +1023,13 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   const int pageRows = std::max(1, (viewport()->height() - fixedHeight() - footerHeight()) / rowHeight_);
+  // Alt+Down and F4 open a drop-down cell with its list, as on a combo box.
+  const bool dropKey = (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) ||
+                       event->key() == Qt::Key_F4;
+  if (dropKey && startEdit()) {
+    DropDownCellEditor(editor_.data());
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -936,29 +1057,38 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     default:
       break;
   }
+  // A typed character opens the cell's editor with it (the editor's lists
+  // are read once, as it opens).
   const QString text = event->text();
-  if (!ctrl && !text.isEmpty() && text.at(0).isPrint() && editorTypeOf(curCol_, curRow_) != EditorType::None) {
-    startEdit(&text);
-    return;
-  }
+  if (!ctrl && !text.isEmpty() && text.at(0).isPrint() && startEdit(&text)) return;
   QAbstractScrollArea::keyPressEvent(event);
 }
 
+void StringGrid::inputMethodEvent(QInputMethodEvent* event) {
+  // Text committed by an input method opens the editor with it, as a typed
+  // key does; composing happens in the input method's own window.
+  const QString text = event->commitString();
+  if (!text.isEmpty() && startEdit(&text)) {
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::inputMethodEvent(event);
+}
+
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (!isEditing() || (watched != editor_.data() && watched != CellEditorKeyTarget(editor_.data())))
-    return QAbstractScrollArea::eventFilter(watched, event);
+  if (!isEditing() || watched != editor_.data()) return QAbstractScrollArea::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool isLineEdit = CellEditorKeyTarget(editor_.data()) == editor_.data();
     switch (key->key()) {
       case Qt::Key_Escape:
+        // An open drop-down list closes first; the next Escape cancels.
+        if (IsCellEditorDroppedDown(editor_.data())) return false;
         cancelEdit();
         return true;
       case Qt::Key_Return:
       case Qt::Key_Enter:
       case Qt::Key_Tab:
       case Qt::Key_Backtab: {
-        if (IsCellEditorDroppedDown(editor_.data())) return false;
         if (!commitEdit()) return true;
         // After the value is stored the key goes on as if the grid had it,
         // so Enter reaches the window.
@@ -968,7 +1098,8 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
       }
       case Qt::Key_Up:
       case Qt::Key_Down:
-        if (!isLineEdit) return false;
+        // A drop-down editor picks from its list with the arrows.
+        if (IsDropDownCellEditor(editor_.data())) return false;
         if (commitEdit()) moveCursorBy(0, key->key() == Qt::Key_Up ? -1 : 1, false);
         return true;
       default:
@@ -976,8 +1107,7 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (event->type() == QEvent::FocusOut) {
-    auto* focus = static_cast<QFocusEvent*>(event);
-    if (focus->reason() == Qt::PopupFocusReason || committing_) return false;
+    if (committing_) return false;
     QWidget* now = QApplication::focusWidget();
     if (now && editor_ && (now == editor_.data() || editor_->isAncestorOf(now))) return false;
     // Leaving the editor stores its value; a refused value stays open.

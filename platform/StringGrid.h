@@ -58,6 +58,10 @@ class StringGrid : public QAbstractScrollArea {
   void setDefaultColWidth(int width);
   int rowHeight() const { return rowHeight_; }
   void setRowHeight(int height);
+  // Gives every column the width of its widest text (captions and footer
+  // included) with the cell margins; an empty column gets a narrow width.
+  // With growOnly a column only widens, and hidden columns stay hidden.
+  void autoSizeColumns(bool growOnly = false);
 
   // ---- cells ----------------------------------------------------------------
   // Out-of-range reads give empty text; out-of-range writes are ignored.
@@ -74,7 +78,8 @@ class StringGrid : public QAbstractScrollArea {
   // The alignment a cell is painted with, after the callback and defaults.
   Qt::Alignment effectiveAlignment(int col, int row) const;
 
-  // Clears text and attributes of every cell; the shape stays.
+  // Clears text and attributes of every cell and the sort indicator; the
+  // shape stays.
   void clear();
   // Clears the cells of the rows from..to inclusive.
   void clearRows(int fromRow, int toRow);
@@ -85,6 +90,8 @@ class StringGrid : public QAbstractScrollArea {
   void insertRows(int row, int count = 1);  // empty rows before `row`
   void removeRows(int row, int count = 1);
   void moveRow(int from, int to);           // the row ends up at index `to`
+  // Removes `count` columns from `col` on, with their widths and texts.
+  void removeCols(int col, int count = 1);
   // Writes 1, 2, … into `col` of the data rows (the footer row left alone).
   void autoNumberCol(int col);
   // Renumber column 0 after every row insert, remove and sort.
@@ -116,6 +123,11 @@ class StringGrid : public QAbstractScrollArea {
   // Whole-row selection, as list grids use it, or a free range of cells.
   void setRowSelect(bool on);
   bool rowSelect() const { return rowSelect_; }
+  // In a range selection, a click on a caption selects its whole column and
+  // a click on a row number its whole row; Shift and dragging extend them.
+  // Has no effect on captions that sort.
+  void setHeaderSelect(bool on) { headerSelect_ = on; }
+  bool headerSelect() const { return headerSelect_; }
   // The selected block in cells; a row selection spans all columns.
   QRect selection() const;
   int selTop() const { return selection().top(); }
@@ -162,6 +174,8 @@ class StringGrid : public QAbstractScrollArea {
   bool sortOnHeaderClick() const { return sortOnClick_; }
   void sortByColumn(int col, Qt::SortOrder order);
   int sortColumn() const { return sortCol_; }  // -1 when not sorted
+  // Forgets the order (and its indicator) when the grid is filled anew.
+  void resetSort();
   Qt::SortOrder sortOrder() const { return sortOrder_; }
 
   // ---- editing -------------------------------------------------------------------------
@@ -221,6 +235,7 @@ class StringGrid : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -277,6 +292,7 @@ class StringGrid : public QAbstractScrollArea {
   int anchorCol_ = 1;
   int anchorRow_ = 1;
   bool rowSelect_ = false;
+  bool headerSelect_ = false;
   bool activeCellBold_ = false;
   bool columnSizing_ = true;
   bool autoNumbering_ = false;
@@ -303,11 +319,19 @@ class StringGrid : public QAbstractScrollArea {
   int sizingStartX_ = 0;
   int sizingStartWidth_ = 0;
   bool selecting_ = false;
+  // What a drag that began on a caption or row number extends.
+  enum class WholeSelect { None, Rows, Cols };
+  WholeSelect selectingWhole_ = WholeSelect::None;
+  void selectWhole(WholeSelect what, int index, bool extend);
   QString highlight_;
 };
 
 // Formats a number with a pattern "0" or "0." followed by one "0" per
 // decimal: rounded to that many decimals, never grouped.
 QString FormatNumberPattern(double value, const QString& pattern);
+// The number such a text shows: the value rounded as FormatNumberPattern does.
+double RoundToPattern(double value, const QString& pattern);
+// The decimals of a pattern: 0 for "0", 2 for "0.00".
+int PatternDecimals(const QString& pattern);
 
 }  // namespace velmor

@@ -1,12 +1,11 @@
 #include "StringGridEditors.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+
+#include "DropDownEdit.h"
 
 namespace velmor {
 
@@ -44,20 +43,10 @@ QWidget* CreateCellEditor(EditorType type, const CellEditorOptions& options, QWi
       return edit;
     }
     case EditorType::ComboEdit: {
-      auto* combo = new QComboBox(parent);
-      combo->setEditable(true);
+      auto* combo = new DropDownEdit(parent);
       combo->setFrame(false);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->setMaxVisibleItems(12);
-      combo->addItems(options.items);
-      if (options.autoComplete) {
-        auto* completer = new QCompleter(options.items, combo);
-        completer->setCaseSensitivity(Qt::CaseInsensitive);
-        completer->setCompletionMode(QCompleter::InlineCompletion);
-        combo->setCompleter(completer);
-      } else {
-        combo->setCompleter(nullptr);
-      }
+      combo->setItems(options.items);
+      combo->setAutoComplete(options.autoComplete);
       return combo;
     }
   }
@@ -65,18 +54,12 @@ QWidget* CreateCellEditor(EditorType type, const CellEditorOptions& options, QWi
 }
 
 QString CellEditorText(const QWidget* editor) {
-  if (auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
   if (auto* edit = qobject_cast<const QLineEdit*>(editor)) return edit->text();
   return QString();
 }
 
 void SetCellEditorText(QWidget* editor, const QString& text, bool selectAll) {
-  QLineEdit* edit = qobject_cast<QLineEdit*>(editor);
-  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-    const int index = combo->findText(text, Qt::MatchExactly);
-    combo->setCurrentIndex(index);
-    edit = combo->lineEdit();
-  }
+  auto* edit = qobject_cast<QLineEdit*>(editor);
   if (!edit) return;
   edit->setText(text);
   if (selectAll) {
@@ -87,23 +70,19 @@ void SetCellEditorText(QWidget* editor, const QString& text, bool selectAll) {
   }
 }
 
-QWidget* CellEditorKeyTarget(QWidget* editor) {
-  if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->lineEdit();
-  return editor;
-}
+bool IsDropDownCellEditor(const QWidget* editor) { return qobject_cast<const DropDownEdit*>(editor) != nullptr; }
 
 void DropDownCellEditor(QWidget* editor) {
-  auto* combo = qobject_cast<QComboBox*>(editor);
-  if (!combo || combo->count() == 0) return;
-  // Showing the list must not move the text typed so far.
-  const QString typed = combo->currentText();
-  combo->showPopup();
-  if (combo->lineEdit()->text() != typed) combo->lineEdit()->setText(typed);
+  if (auto* combo = qobject_cast<DropDownEdit*>(editor)) combo->showList();
+}
+
+void CompleteCellEditor(QWidget* editor) {
+  if (auto* combo = qobject_cast<DropDownEdit*>(editor)) combo->completeTyped();
 }
 
 bool IsCellEditorDroppedDown(const QWidget* editor) {
-  auto* combo = qobject_cast<const QComboBox*>(editor);
-  return combo && combo->view() && combo->view()->isVisible();
+  auto* combo = qobject_cast<const DropDownEdit*>(editor);
+  return combo && combo->isListVisible();
 }
 
 }  // namespace velmor

@@ -18,6 +18,9 @@ StringGridSearchBar::StringGridSearchBar(StringGrid& grid, QWidget* parent) : QW
   next_->setObjectName(QStringLiteral("sbnext"));
   previous_ = new QPushButton(QStringLiteral("上一个"), this);
   previous_->setObjectName(QStringLiteral("sbprevious"));
+  // In a dialog, Enter in the find field searches once: the buttons never
+  // become the dialog's default button, which Enter would press as well.
+  for (QPushButton* button : {next_, previous_}) button->setAutoDefault(false);
   highlight_ = new QCheckBox(QStringLiteral("高亮显示"), this);
   highlight_->setObjectName(QStringLiteral("cbhighlight"));
   layout->addWidget(find_, 1);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SpreadsheetReader.h"
+
 namespace velmor {
 
 namespace {
@@ -75,16 +77,10 @@ class Workbook {
   const void* handle_ = nullptr;
 };
 
-QString NumberText(double v) {
-  if (!std::isfinite(v)) return QString();
-  if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<qint64>(v));
-  return QString::number(v, 'g', 15);
-}
-
 QString CellText(const FreeXL_CellValue& cell) {
   switch (cell.type) {
     case FREEXL_CELL_INT: return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE: return NumberText(cell.value.double_value);
+    case FREEXL_CELL_DOUBLE: return GeneralNumberText(cell.value.double_value);
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:

@@ -22,7 +22,8 @@
 //
 // Workbook stream, each record: type u16, length u16 (at most 8224), data.
 //     globals   : BOF(dt 5) CODEPAGE(1200 = UTF-16) WINDOW1 DATEMODE
-//                 FONT x5 (the fifth, index 5, bold) XF x(16 + styles)
+//                 FONT x5 (the fifth, index 5, bold) FORMAT x7 ("0" to
+//                 "0.000000" as 164..170) XF x(16 + styles)
 //                 STYLE(Normal) BOUNDSHEET per sheet (stream offset of the
 //                 sheet's BOF, name) SST [CONTINUE...] EXTSST EOF
 //     per sheet : BOF(dt 0x10) DEFCOLWIDTH COLINFO per sized column
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include "../engine/KrxBytes.h"
+#include "SheetName.h"
 
 namespace velmor {
 
@@ -68,6 +70,7 @@ constexpr uint16_t kWindow1 = 0x003D;
 constexpr uint16_t kDateMode = 0x0022;
 constexpr uint16_t kFont = 0x0031;
 constexpr uint16_t kXf = 0x00E0;
+constexpr uint16_t kFormat = 0x041E;
 constexpr uint16_t kStyle = 0x0293;
 constexpr uint16_t kBoundSheet = 0x0085;
 constexpr uint16_t kSst = 0x00FC;
@@ -91,13 +94,16 @@ constexpr uint8_t kErrorNum = 0x24;  // #NUM!
 constexpr int kRowsPerBlock = 32;
 
 // A cell's style packed in one byte: bit 0 bold, bit 1 border, bits 2-3
-// align, bit 4 shown as a date.
+// align, bit 4 shown as a date, bits 5-7 decimals + 1 (0: general format).
 constexpr uint8_t kStyleBold = 0x01;
 constexpr uint8_t kStyleBorder = 0x02;
 constexpr uint8_t kStyleAlignShift = 2;
 constexpr uint8_t kStyleAlignMask = 0x0C;
 constexpr uint8_t kStyleDate = 0x10;
+constexpr uint8_t kStyleDecimalsShift = 5;
+constexpr uint8_t kStyleDecimalsMask = 0xE0;
 constexpr uint16_t kShortDateFormat = 14;  // built-in number format: the short date
+constexpr uint16_t kFirstDecimalsFormat = 164;  // "0", "0.0", ... "0.000000": our own formats
 
 enum class CellKind : uint8_t { Empty, Text, Number };
 
@@ -298,11 +304,17 @@ void PutCellXf(RecordBuffer& out, uint8_t style) {
   // here rather than taken from the parent style.
   uint8_t used = 0;
   const bool date = style & kStyleDate;
-  if (date) used |= 0x04;
+  const int decimalsCode = (style & kStyleDecimalsMask) >> kStyleDecimalsShift;
+  uint16_t format = 0;
+  if (date)
+    format = kShortDateFormat;
+  else if (decimalsCode > 0)
+    format = static_cast<uint16_t>(kFirstDecimalsFormat + decimalsCode - 1);
+  if (format) used |= 0x04;
   if (bold) used |= 0x08;
   if (horizontal) used |= 0x10;
   if (border) used |= 0x20;
-  PutXf(out, bold ? kBoldFontIndex : 0, date ? kShortDateFormat : 0, false, used, horizontal, border);
+  PutXf(out, bold ? kBoldFontIndex : 0, format, false, used, horizontal, border);
 }
 
 // An integer that fits an RK value's 30 bits is stored in 4 bytes.
@@ -470,6 +482,17 @@ std::vector<uint8_t> BuildGlobals(const std::vector<Sheet>& sheets, const StyleT
   for (int i = 0; i < 4; ++i) PutFont(out, false);
   PutFont(out, true);  // index 5 (there is no font 4)
 
+  // FORMAT: index, then the code as a Unicode string (cch u16, flags, chars).
+  for (int decimals = 0; decimals <= XlsWriter::kMaxDecimals; ++decimals) {
+    const QByteArray code = decimals == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(decimals, '0');
+    out.begin(kFormat);
+    out.u16(static_cast<uint16_t>(kFirstDecimalsFormat + decimals));
+    out.u16(static_cast<uint16_t>(code.size()));
+    out.u8(0);  // one byte per character
+    for (char c : code) out.u8(static_cast<uint8_t>(c));
+    out.end();
+  }
+
   // The 15 style XFs and the default cell XF every workbook starts with.
   PutXf(out, 0, 0, true, 0x00, 0, false);
   for (int i = 1; i < 15; ++i) PutXf(out, 0, 0, true, 0xF4, 0, false);
@@ -584,30 +607,6 @@ std::vector<uint8_t> BuildCompoundDocument(const std::vector<uint8_t>& workbook)
   return file;
 }
 
-QString CleanSheetName(const QString& raw, int position) {
-  QString name;
-  name.reserve(raw.size());
-  for (QChar c : raw) {
-    if (c == u'[' || c == u']' || c == u':' || c == u'*' || c == u'?' || c == u'/' || c == u'\\' ||
-        c.unicode() < 0x20)
-      name += u'_';
-    else
-      name += c;
-  }
-  // A name may not begin or end with an apostrophe.
-  if (name.startsWith(u'\'')) name[0] = u'_';
-  if (name.endsWith(u'\'')) name[name.size() - 1] = u'_';
-  if (name.trimmed().isEmpty()) name = QStringLiteral("Sheet%1").arg(position + 1);
-  return name;
-}
-
-QString CutToLength(const QString& s, int length) {
-  if (s.size() <= length) return s;
-  int cut = length;
-  if (cut > 0 && s.at(cut - 1).isHighSurrogate()) --cut;
-  return s.left(cut);
-}
-
 }  // namespace
 
 struct XlsWriter::Impl {
@@ -673,19 +672,10 @@ XlsWriter::~XlsWriter() = default;
 
 int XlsWriter::addSheet(const QString& name) {
   const int position = static_cast<int>(impl_->sheets.size());
-  const QString base = CleanSheetName(name, position);
-  auto taken = [&](const QString& candidate) {
-    for (const Sheet& s : impl_->sheets)
-      if (s.name.compare(candidate, Qt::CaseInsensitive) == 0) return true;
-    return false;
-  };
-  QString unique = CutToLength(base, kMaxSheetNameLength);
-  for (int n = 2; taken(unique); ++n) {
-    const QString suffix = QStringLiteral(" (%1)").arg(n);
-    unique = CutToLength(base, kMaxSheetNameLength - static_cast<int>(suffix.size())) + suffix;
-  }
+  QStringList taken;
+  for (const Sheet& s : impl_->sheets) taken << s.name;
   Sheet sheet;
-  sheet.name = unique;
+  sheet.name = UniqueSheetName(name, position, taken);
   impl_->sheets.push_back(std::move(sheet));
   return position;
 }
@@ -734,6 +724,11 @@ bool XlsWriter::setDate(int sheet, int row, int col, const QDate& date) {
   const qint64 serial = first.daysTo(date) + (date >= march ? 2 : 1);
   if (!setNumber(sheet, row, col, static_cast<double>(serial))) return false;
   return impl_->setStyleBits(sheet, row, col, kStyleDate, kStyleDate);
+}
+
+bool XlsWriter::setDecimals(int sheet, int row, int col, int decimals) {
+  const int code = decimals >= 0 && decimals <= kMaxDecimals ? decimals + 1 : 0;
+  return impl_->setStyleBits(sheet, row, col, kStyleDecimalsMask, static_cast<uint8_t>(code << kStyleDecimalsShift));
 }
 
 bool XlsWriter::setColumnWidth(int sheet, int col, int pixels) {

@@ -1,6 +1,7 @@
 // Writes real .XLS files (BIFF8 workbook stream inside a compound document)
-// that spreadsheet programs open: named sheets, Unicode texts, numbers,
-// column widths and simple cell styles (bold, thin border, alignment).
+// that spreadsheet programs open: named sheets, Unicode texts, numbers
+// (shown with a number of decimals when asked), column widths and simple
+// cell styles (bold, thin border, alignment).
 //
 //   velmor::XlsWriter xls;
 //   int sheet = xls.addSheet("销售单");
@@ -26,8 +27,8 @@ class XlsWriter {
  public:
   static constexpr int kMaxRows = 65536;
   static constexpr int kMaxColumns = 256;
-  static constexpr int kMaxSheetNameLength = 31;
   static constexpr int kMaxCellTextLength = 32767;
+  static constexpr int kMaxDecimals = 6;
 
   enum class Align { General, Left, Center, Right };
 
@@ -52,6 +53,10 @@ class XlsWriter {
   // A date as a spreadsheet date (a day number shown in the short date
   // format); a date before 1900, which the format cannot hold, as its text.
   bool setDate(int sheet, int row, int col, const QDate& date);
+
+  // A number cell shown with this many decimals (0 to 6); -1, or more
+  // decimals than the format offers, for the general format.
+  bool setDecimals(int sheet, int row, int col, int decimals);
 
   // Width of a column in screen pixels; 0 hides the column.
   bool setColumnWidth(int sheet, int col, int pixels);

@@ -20,6 +20,7 @@
 #include "SaleBillNumbers.h"
 #include "SaleBillSave.h"
 #include "SaleBillSql.h"
+#include "SqlValues.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
 #include "uniSaleBill.h"
@@ -37,9 +38,6 @@ void Run(krx::TKrxQuery& query, const QString& sql, bool open) {
   if (open) query.Open();
   else query.ExecSQL();
 }
-
-// The day a stored date stands for (days since 1899-12-30).
-QDate StoredDate(double days) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days))); }
 
 }  // namespace
 
@@ -161,6 +159,7 @@ bool TfrmSaleBill::SaveBill() {
   const bool isNew = BillInterID == QLatin1String("0");
   QString interId = BillInterID;
   QString billNo = edBillNo->text().trimmed();
+  QString takenNumber;  // the counter's number, when another bill holds it
   krx::TKrxDatabase* database =
       krx::KrxSessions().SessionByName(KrxQ1->SessionName()).FindDatabase(KrxQ1->DatabaseName());
   try {
@@ -169,13 +168,21 @@ bool TfrmSaleBill::SaveBill() {
     if (!isNew) {
       Run(*KrxQ1, salebill::DeleteBillSql(interId), false);
     } else {
-      billNo = NextBillNumber();
       interId = GetNextNumber(*KrxQ2, QStringLiteral("cqsalebill"), QStringLiteral("FInterID"), QString());
       const QString stored = GetFieldValue(*KrxQ2, QStringLiteral("pisysparameter"), QStringLiteral("fparameter"),
                                            QStringLiteral("where FName='单据编号'"));
       bool ok = false;
-      const qlonglong counter = stored.trimmed().toLongLong(&ok);
+      qlonglong counter = stored.trimmed().toLongLong(&ok);
       if (!ok) throw EConvertError(("'" + stored + "' is not a valid integer value").toStdString());
+      // The counter's next number may be held already (the counter was
+      // reset, or the number was typed for another bill): the bill takes the
+      // first free number after it, and the counter moves on to that one.
+      billNo = FormatBillNumber(SysParas.BillPrefix, QString::number(counter), 4);
+      while (CountRecords(*KrxQ2, QStringLiteral("cqsalebill"), QStringLiteral("FBillNo"),
+                          salebill::BillNoCondition(billNo, QStringLiteral("0"))) > 0) {
+        if (takenNumber.isEmpty()) takenNumber = billNo;
+        billNo = FormatBillNumber(SysParas.BillPrefix, QString::number(++counter), 4);
+      }
       Run(*KrxQ1, salebill::CounterUpdateSql(QString::number(counter + 1)), false);
     }
     int entry = 0;
@@ -218,7 +225,15 @@ bool TfrmSaleBill::SaveBill() {
     advgrid->setCell(ColInterID, row, interId);
     advgrid->setCell(ColEntryID, row, QString::number(entry));
   }
-  if (SysParas.PromptOnSave == QLatin1String("1")) velmor::ShowInfo(this, QStringLiteral("销售(送货)单保存成功。"));
+  // The totals of the lines kept, and prices that now include this bill's.
+  UpdateBillTotals();
+  priceHistoryOf_.clear();
+  modified_ = false;
+  QString saved = QStringLiteral("销售(送货)单保存成功。");
+  if (!takenNumber.isEmpty())
+    saved += QStringLiteral("\n单号%1已被其他单据使用，本单的单号为%2。").arg(takenNumber, billNo);
+  // A changed number is told even when saves are not confirmed.
+  if (SysParas.PromptOnSave == QLatin1String("1") || !takenNumber.isEmpty()) velmor::ShowInfo(this, saved);
   return true;
 }
 

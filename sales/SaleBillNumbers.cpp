@@ -21,18 +21,4 @@ QString InvalidNumberMessage(const QString& text) {
   return QStringLiteral("'") + text.trimmed() + QStringLiteral("' is not a valid floating point value");
 }
 
-QString UpperAZ(const QString& text) {
-  QString upper = text;
-  for (QChar& c : upper) {
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
-  }
-  return upper;
-}
-
-QString SqlText(const QString& value) {
-  QString escaped = value;
-  escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return escaped;
-}
-
 }  // namespace salebill

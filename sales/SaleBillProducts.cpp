@@ -12,6 +12,7 @@
 #include "SaleBillSql.h"
 #include "StringGrid.h"
 #include "uniSaleBill.h"
+#include "uniProduct.h"
 #include "uniType.h"
 #include "unigridsetting.h"
 
@@ -80,10 +81,15 @@ void TfrmSaleBill::AddProductLine(int modelId) {
   }
   KrxQ1->Close();
   UpdateBillTotals();
+  MarkModified();
 }
 
 void TfrmSaleBill::sbsearchClick() {
-  if (SysParas.BarcodeEnabled != QLatin1String("1")) return;  // the catalogue picker searches for itself
+  if (SysParas.BarcodeEnabled != QLatin1String("1")) {
+    // A product search: the picker gets the text as typed and searches itself.
+    if (!edsearch->text().trimmed().isEmpty() && KrxQ1 && KrxQ2) OpenProductPicker(this, *KrxQ1, *KrxQ2, edsearch->text());
+    return;
+  }
   const QString code = edsearch->text().trimmed();
   bool ok = false;
   const int minLength = SysParas.BarcodeMinLength.trimmed().toInt(&ok);
@@ -130,10 +136,10 @@ void TfrmSaleBill::ShowPriceHistory(const QString& model, const QString& spec) {
     velmor::ShowError(this, QString::fromStdString(e.what()));
     return;
   }
-  // Columns sized to what they hold.
+  // Columns widen to what they hold and never shrink below their first width.
   const QFontMetrics metrics(gridprice->font());
   for (int col = 1; col < gridprice->colCount(); ++col) {
-    int width = 20;
+    int width = salebill::kPriceColumnWidths[col];
     for (int row = 0; row < gridprice->rowCount(); ++row)
       width = std::max(width, metrics.horizontalAdvance(gridprice->cell(col, row)) + 8);
     gridprice->setColWidth(col, width);
@@ -144,6 +150,10 @@ void TfrmSaleBill::ShowPriceHistoryOfRow(int row) {
   const QString model = advgrid->cell(ColXinghao, row).trimmed();
   const QString spec = advgrid->cell(ColGuige, row).trimmed();
   if (model.isEmpty() && spec.isEmpty()) return;
+  // Clicks, moves and edits within one product ask nothing new.
+  const QString product = model + QChar(0) + spec;
+  if (product == priceHistoryOf_) return;
+  priceHistoryOf_ = product;
   ShowPriceHistory(model, spec);
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "SaleBillNumbers.h"
+#include "uniFunction.h"
 
 namespace salebill {
 
@@ -39,13 +40,8 @@ QString InsertLineSql(const QStringList& values) {
       " insert into cqsalebill(FInterID,FEntryID,fbillno,FDate,fcs,\r"
       " fcontractno,faddress,fchepai,fzhidan,fjingshou,fyewuyuan,fmemo,\r"
       " fbianma,Fname,fxinghao,fguige,fqty,funit,fprice,famount,fcolor,fpack,"
-      "FC01,FC02,FC03,FC04,FC05,FC06,FC07,FC08,FC09,FC10,ffukuan,fdescription)Values(\r'");
-  for (int i = 0; i < values.size(); ++i) {
-    if (i > 0) sql += QStringLiteral("',\r'");
-    sql += SqlText(values[i]);
-  }
-  sql += QStringLiteral("'\r)");
-  return sql;
+      "FC01,FC02,FC03,FC04,FC05,FC06,FC07,FC08,FC09,FC10,ffukuan,fdescription)Values(\r");
+  return sql + SqlValueList(values) + QStringLiteral("\r)");
 }
 
 }  // namespace salebill

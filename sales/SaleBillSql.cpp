@@ -1,6 +1,7 @@
 #include "SaleBillSql.h"
 
 #include "SaleBillNumbers.h"
+#include "uniFunction.h"
 
 namespace salebill {
 
@@ -99,6 +100,25 @@ QString CounterUpdateSql(const QString& counter) {
 
 QString ProductSql(int modelId) {
   return QStringLiteral("select * from cqproduct where FModelID=") + QString::number(modelId);
+}
+
+QString PrintBillSql(const QString& billInterID) {
+  return QStringLiteral(
+             " select FInterID as 内码,FEntryID as 行号,FBianma as 编码,FName as 产品名称,FXinghao as 型号,  "
+             "FXinghao+' '+FGuige as 型号规格, FName+' '+FXinghao+' '+FGuige as 产品型号, FGuige as 规格,FQty as "
+             "数量,FPrice as 价格,FUnit as 单位, FC01 as 颜色1,FC02 as 颜色2,FC03 as 颜色3,FC04 as 颜色4,FC05 as "
+             "颜色5, FC06 as 颜色6,FC07 as 颜色7,FC08 as 颜色8,FC09 as 颜色9,FC10 as 颜色10, FAmount as 金额,FColor "
+             "as 颜色,FPack as 包装,FDescription as 备注  from cqsalebill where FInterID=") +
+         WholeNumber(billInterID) + QStringLiteral(" order by FInterID,FEntryID asc");
+}
+
+QString CustomerContactSql(const QString& customer) {
+  return QStringLiteral("select fphone,ffax,faddress from picuslink where fname=") + Quoted(customer.trimmed());
+}
+
+QString BillSumsSql(const QString& billInterID) {
+  return QStringLiteral("select sum(FQty) as FQty,sum(FAmount) as FAmount from cqsalebill where FInterID=") +
+         WholeNumber(billInterID);
 }
 
 QString BarcodeSql(const QString& barcode) {

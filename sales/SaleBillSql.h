@@ -27,6 +27,8 @@ ListQuery AddressListQuery(const QString& customer);
 
 // The prices at which a model and specification were sold, newest first.
 QString PriceHistorySql(const QString& model, const QString& spec);
+// The price panel's columns: number, date, price, customer.
+inline constexpr int kPriceColumnWidths[] = {20, 70, 55, 90};
 
 // The condition of the bill-number uniqueness count: the number upper-cased,
 // the stored bill itself left out ("0" for a new bill).
@@ -36,6 +38,12 @@ QString DeleteBillSql(const QString& billInterID);
 QString LoadBillSql(const QString& billInterID);
 QString CounterUpdateSql(const QString& counter);
 QString ProductSql(int modelId);
+
+// Printing: the stored lines under the detail field names a template uses,
+// the customer's phone, fax and address, and the bill's two sums.
+QString PrintBillSql(const QString& billInterID);
+QString CustomerContactSql(const QString& customer);
+QString BillSumsSql(const QString& billInterID);
 QString BarcodeSql(const QString& barcode);
 
 }  // namespace salebill

@@ -24,9 +24,12 @@
 #include "GridEnterMove.h"
 #include "LocaleSettings.h"
 #include "MessageBox.h"
+#include "ReportEngine.h"
 #include "SaleBillNumbers.h"
+#include "SaleBillSql.h"
 #include "StringGrid.h"
 #include "uniFunction.h"
+#include "uniProduct.h"
 #include "uniType.h"
 
 using velmor::EditorType;
@@ -141,8 +144,8 @@ void PostAddProduct(QObject* billWindow, int modelId) {
   QCoreApplication::postEvent(billWindow, new TAddProductEvent(modelId));
 }
 
-TfrmSaleBill::TfrmSaleBill(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2)
-    : QWidget(parent), KrxQ1(q1), KrxQ2(q2) {
+TfrmSaleBill::TfrmSaleBill(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* q2, krx::TKrxQuery* print)
+    : QWidget(parent), KrxQ1(q1), KrxQ2(q2), KrxPRINT(print) {
   setObjectName(QStringLiteral("frmSaleBill"));
   setWindowTitle(QStringLiteral("销售单"));
   setAutoFillBackground(true);
@@ -163,6 +166,8 @@ TfrmSaleBill::TfrmSaleBill(QWidget* parent, krx::TKrxQuery* q1, krx::TKrxQuery* 
   layout->addWidget(pbuttom);
   layout->addWidget(pfunction);
   SetTitle(false);
+  ReportEngine = new velmor::report::TReportEngine(this);
+  WatchForChanges();
 }
 
 TfrmSaleBill::~TfrmSaleBill() {
@@ -191,11 +196,14 @@ void TfrmSaleBill::BuildTitleBar() {
   for (QToolButton* button : {spnewbill, spsavebill, sppreviewbill, sbprintbill}) layout->addWidget(button);
   connect(spnewbill, &QToolButton::clicked, this, &TfrmSaleBill::spnewbillClick);
   connect(spsavebill, &QToolButton::clicked, this, &TfrmSaleBill::spsavebillClick);
+  connect(sppreviewbill, &QToolButton::clicked, this, &TfrmSaleBill::sppreviewbillClick);
+  connect(sbprintbill, &QToolButton::clicked, this, &TfrmSaleBill::sbprintbillClick);
 
   pm = new QMenu(pResult);
   pm->setObjectName(QStringLiteral("pm"));
   N1 = pm->addAction(QStringLiteral("编辑打印模板"));
   N1->setObjectName(QStringLiteral("N1"));
+  connect(N1, &QAction::triggered, this, &TfrmSaleBill::EditBillTemplate);
   pResult->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(pResult, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { pm->popup(pResult->mapToGlobal(at)); });
@@ -406,10 +414,7 @@ void TfrmSaleBill::BuildPricePanel() {
   gridprice->setFixedCols(1);
   gridprice->setRowSelect(true);
   gridprice->setRowHeight(17);
-  gridprice->setColWidth(0, 20);
-  gridprice->setColWidth(1, 70);
-  gridprice->setColWidth(2, 55);
-  gridprice->setColWidth(3, 90);
+  for (int col = 0; col < gridprice->colCount(); ++col) gridprice->setColWidth(col, salebill::kPriceColumnWidths[col]);
   gridprice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   gridprice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Paint(gridprice->viewport(), kPriceGridColour);
@@ -430,6 +435,7 @@ void TfrmSaleBill::BuildPricePanel() {
     QString value = price;
     advgrid->setCell(ColPrice, line, value);
     if (advgridCellValidate(ColPrice, line, value)) advgrid->setCell(ColPrice, line, value);
+    MarkModified();
   };
   layout->addWidget(gridprice, 1);
 
@@ -445,6 +451,48 @@ void TfrmSaleBill::BuildPricePanel() {
   panel->raise();
 }
 
+// ---- unsaved changes --------------------------------------------------------------------------
+
+namespace {
+
+// Counts the window as filling its own controls while it lives.
+struct SettingUp {
+  explicit SettingUp(int& depth) : depth_(depth) { ++depth_; }
+  ~SettingUp() { --depth_; }
+  int& depth_;
+};
+
+}  // namespace
+
+void TfrmSaleBill::WatchForChanges() {
+  // Only what the user does counts: edits by typing or picking, and the
+  // grid's stored edits and row operations.
+  auto mark = [this] { MarkModified(); };
+  for (QLineEdit* edit : {edchepai, edcontractno, edmemo, edBillNo}) connect(edit, &QLineEdit::textEdited, this, mark);
+  for (QComboBox* combo : {edcs, edaddress, edzhidan, edjingshou, edyewuyuan, edfukuan}) {
+    connect(combo->lineEdit(), &QLineEdit::textEdited, this, mark);
+    connect(combo, &QComboBox::activated, this, mark);
+  }
+  connect(eddate, &QDateEdit::dateChanged, this, mark);
+  connect(advgrid, &StringGrid::cellEdited, this, mark);
+}
+
+void TfrmSaleBill::MarkModified() {
+  if (!settingUp_) modified_ = true;
+}
+
+bool TfrmSaleBill::ConfirmDiscardChanges() {
+  // A cell being typed in counts as changed once it is stored.
+  if (advgrid->isEditing() && !advgrid->commitEdit()) return false;
+  if (!modified_) return true;
+  switch (velmor::ShowMessage(this, QStringLiteral("是否保存当前单据？"), velmor::MsgIcon::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return SaveBill();
+    case QMessageBox::No: return true;
+    default: return false;
+  }
+}
+
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void TfrmSaleBill::SetTitle(bool editing) {
@@ -452,6 +500,8 @@ void TfrmSaleBill::SetTitle(bool editing) {
 }
 
 void TfrmSaleBill::ApplySearchMode() {
+  // A scanner ends each code with Enter; the next scan goes into the same box.
+  SetKeepsFocusOnEnter(edsearch, SysParas.BarcodeEnabled == QLatin1String("1"));
   if (SysParas.BarcodeEnabled != QLatin1String("1")) {
     lsearch->setText(QStringLiteral("产品搜索:"));
     edsearch->setToolTip(QStringLiteral("可输入: 型号或规格. 如果有多个条件, 请使用空格分隔."));
@@ -484,6 +534,7 @@ void TfrmSaleBill::PrepareLineGridHeader() {
 }
 
 void TfrmSaleBill::FormShow() {
+  const SettingUp filling(settingUp_);
   Guarded(this, [this] { LoadLineGridLayout(); });
   PrepareLineGridHeader();
   ApplySearchMode();
@@ -504,6 +555,7 @@ void TfrmSaleBill::FormShow() {
   pdaxieparent->setVisible(SysParas.ShowCapitals == QLatin1String("1"));
   advgrid->setCurrentCell(ColName, advgrid->fixedRows());
   FormResize();
+  modified_ = false;
 }
 
 void TfrmSaleBill::showEvent(QShowEvent* event) {
@@ -517,6 +569,14 @@ void TfrmSaleBill::showEvent(QShowEvent* event) {
     keysWatched_ = true;
   }
   FormShow();
+}
+
+bool TfrmSaleBill::event(QEvent* event) {
+  // Brought to the front again over another working window (开单 once more):
+  // customers may have been added there meanwhile, so the lists are read
+  // again as on showing.
+  if (event->type() == QEvent::ZOrderChange && isVisible() && !isWindow()) FillHeaderLists();
+  return QWidget::event(event);
 }
 
 void TfrmSaleBill::resizeEvent(QResizeEvent* event) {
@@ -557,6 +617,10 @@ void TfrmSaleBill::hideEvent(QHideEvent* event) {
 }
 
 void TfrmSaleBill::closeEvent(QCloseEvent* event) {
+  if (!ConfirmDiscardChanges()) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
   if (modalLoop_) modalLoop_->quit();
 }
@@ -650,6 +714,7 @@ void TfrmSaleBill::sbddrowClick() {
   const int row = qMax(advgrid->row(), advgrid->fixedRows() - 1);
   advgrid->insertRows(row + 1, 1);
   advgrid->autoNumberCol(ColLineNo);
+  MarkModified();
 }
 
 void TfrmSaleBill::sbdelrowClick() {
@@ -660,6 +725,7 @@ void TfrmSaleBill::sbdelrowClick() {
   if (advgrid->lastDataRow() > advgrid->firstDataRow()) advgrid->removeRows(row, 1);
   advgrid->autoNumberCol(ColLineNo);
   UpdateBillTotals();
+  MarkModified();
 }
 
 void TfrmSaleBill::sbmoveupClick() {
@@ -668,6 +734,7 @@ void TfrmSaleBill::sbmoveupClick() {
   if (top <= advgrid->firstDataRow()) return;
   advgrid->moveRow(top - 1, bottom);
   advgrid->selectRows(top - 1, bottom - 1);
+  MarkModified();
 }
 
 void TfrmSaleBill::sbmovedownClick() {
@@ -676,6 +743,7 @@ void TfrmSaleBill::sbmovedownClick() {
   if (bottom >= advgrid->lastDataRow() || top < advgrid->firstDataRow()) return;
   advgrid->moveRow(bottom + 1, top);
   advgrid->selectRows(top + 1, bottom + 1);
+  MarkModified();
 }
 
 void TfrmSaleBill::sbexcelClick() {
@@ -697,6 +765,8 @@ void TfrmSaleBill::sbexcelClick() {
 // ---- new bill --------------------------------------------------------------------------------
 
 void TfrmSaleBill::spnewbillClick() {
+  if (!ConfirmDiscardChanges()) return;
+  const SettingUp clearing(settingUp_);
   BillInterID = QStringLiteral("0");
   SetTitle(false);
   advgrid->cancelEdit();
@@ -714,12 +784,14 @@ void TfrmSaleBill::spnewbillClick() {
   // The payment note usually stays the same from bill to bill.
   FillHeaderLists();
   UpdateBillTotals();
+  modified_ = false;
 }
 
 void TfrmSaleBill::spselectproductClick() {
   // A cell being edited is validated before anything is added.
   edcs->setFocus();
   advgrid->setFocus();
+  if (KrxQ1 && KrxQ2) OpenProductPicker(this, *KrxQ1, *KrxQ2, QString());
 }
 
 // ---- keys and events ---------------------------------------------------------------------------
@@ -739,6 +811,7 @@ bool TfrmSaleBill::FormKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   QWidget* focused = QApplication::focusWidget();
   if (MoveOnEnterInGrid(focused)) return true;
+  if (KeepsFocusOnEnter(focused)) return false;
   focusNextChild();
   return false;
 }

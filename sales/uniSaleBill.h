@@ -33,6 +33,9 @@ namespace velmor {
 class StringGrid;
 enum class EditorType;
 }
+namespace velmor::report {
+class TReportEngine;
+}
 
 // Posted to the bill window with the FModelID of a catalogue product; the
 // window puts the product into its next free line.
@@ -76,8 +79,10 @@ class TfrmSaleBill : public QWidget {
 
   // The window reads and writes through the data module's KrxQ1 and, for
   // the shared list routines, KrxQ2; without them it works on its own
-  // cells only (no lists, numbers or storing).
-  explicit TfrmSaleBill(QWidget* parent = nullptr, krx::TKrxQuery* KrxQ1 = nullptr, krx::TKrxQuery* KrxQ2 = nullptr);
+  // cells only (no lists, numbers or storing). Printing reads the stored
+  // lines through KrxPRINT.
+  explicit TfrmSaleBill(QWidget* parent = nullptr, krx::TKrxQuery* KrxQ1 = nullptr, krx::TKrxQuery* KrxQ2 = nullptr,
+                        krx::TKrxQuery* KrxPRINT = nullptr);
   ~TfrmSaleBill() override;
 
   // The FInterID of the bill shown as decimal text; "0" for a new bill.
@@ -95,6 +100,12 @@ class TfrmSaleBill : public QWidget {
   void spsavebillClick();
   // Checks and stores the bill; true when it was stored.
   bool SaveBill();
+  // Whether the bill was changed since it was shown, loaded, saved or cleared.
+  bool HasUnsavedChanges() const { return modified_; }
+  // Before unsaved changes would be lost, asks "是否保存当前单据？": 是 saves
+  // (false when the save is refused), 否 discards, 取消 answers false. An
+  // unchanged bill is not asked about.
+  bool ConfirmDiscardChanges();
   // Fills header and lines from the stored rows of BillInterID.
   void LoadBill();
   void edcsExit();
@@ -110,6 +121,17 @@ class TfrmSaleBill : public QWidget {
   void sbmovedownClick();
   void sbexcelClick();
   void spselectproductClick();
+
+  // Printing (by the parameter 打印时自动保存: "1" saves first, "0" prints
+  // what is stored, other values do nothing), the bill's report, and the
+  // template designer.
+  void sppreviewbillClick();
+  void sbprintbillClick();
+  void PrintBill(bool preview);
+  void EditBillTemplate();
+  // The bill's report: the template "销售单.grf" of the program directory,
+  // the stored lines as detail records and the twenty parameters.
+  velmor::report::TReportEngine* ReportEngine = nullptr;
 
   velmor::EditorType advgridGetEditorType(int ACol, int ARow);
   Qt::Alignment advgridGetAlignment(int ACol, int ARow) const;
@@ -129,6 +151,7 @@ class TfrmSaleBill : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void customEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void BuildTitleBar();
@@ -148,9 +171,16 @@ class TfrmSaleBill : public QWidget {
   QString NextBillNumber();
   void ShowPriceHistoryOfRow(int row);
   void ApplySearchMode();
+  void PrintOrPreview(bool preview);
+  // Fills ReportEngine for the bill as it stands; false (after telling the
+  // user) when the database could not be read.
+  bool PrepareBillReport();
+  void WatchForChanges();
+  void MarkModified();
 
   krx::TKrxQuery* KrxQ1 = nullptr;
   krx::TKrxQuery* KrxQ2 = nullptr;
+  krx::TKrxQuery* KrxPRINT = nullptr;
 
   QWidget* pResult = nullptr;
   QLabel* lTitle = nullptr;
@@ -201,4 +231,7 @@ class TfrmSaleBill : public QWidget {
   QEventLoop* modalLoop_ = nullptr;  // while ShowModal waits
   QPoint priceGrab_;                 // where the price panel's caption was taken
   bool keysWatched_ = false;         // the application's keys pass eventFilter
+  bool modified_ = false;            // changed by the user since shown, loaded, saved or cleared
+  int settingUp_ = 0;                // the window itself is filling its controls
+  QString priceHistoryOf_;           // model and specification the price panel shows
 };

@@ -12,9 +12,10 @@
 #ifndef Q_MOC_RUN  // the message table is more than moc can read
 #include "KrxException.h"
 #endif
+#include "TestSupport.h"
 #include "uniData.h"
 #include "uniDatabase.h"
-#include "uniShellSql.h"
+#include "uniSql.h"
 #include "uniType.h"
 
 namespace shelltest {
@@ -84,7 +85,7 @@ class ShellDatabase {
 
  private:
   void RunSeedScript() {
-    QFile script(qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/data/cpbill.sql"));
+    QFile script(velmor::test::SeedScriptPath());
     if (!script.open(QIODevice::ReadOnly)) throw std::runtime_error("data/cpbill.sql not found; set VELMOR_SOURCE_DIR");
     data.KrxDB.SetDatabaseFileName(DatabaseFile().toStdString());
     data.KrxDB.CreateDataBase();
@@ -100,5 +101,5 @@ class ShellDatabase {
   shelltest::ShellDatabase name;                                           \
   do {                                                                     \
     QString why;                                                           \
-    if (!name.Make(&why)) QSKIP(qPrintable(why));                          \
+    if (!name.Make(&why)) QFAIL(qPrintable(why));                          \
   } while (false)

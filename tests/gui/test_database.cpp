@@ -27,9 +27,7 @@ namespace {
 
 constexpr int32_t kNotExecutableYet = 22004;
 
-QString SeedScriptPath() {
-  return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../data/cpbill.sql"));
-}
+using velmor::test::SeedScriptPath;
 
 // A program directory in a temporary folder with the data module pointed at
 // its data/cpbill.

@@ -12,18 +12,9 @@
 #include "uniFunction.h"
 #include "uniType.h"
 
-namespace {
+using velmor::test::FillList;
 
-// A list as LoadGridFromQuery leaves it: row numbers, captions, data rows.
-void FillList(velmor::StringGrid& grid, const QStringList& captions, const QList<QStringList>& rows) {
-  grid.setColCount(static_cast<int>(captions.size()) + 1);
-  grid.setRowCount(static_cast<int>(rows.size()) + 1);
-  for (int c = 0; c < captions.size(); ++c) grid.setCell(c + 1, 0, captions[c]);
-  for (int r = 0; r < rows.size(); ++r) {
-    grid.setCell(0, r + 1, QString::number(r + 1));
-    for (int c = 0; c < rows[r].size(); ++c) grid.setCell(c + 1, r + 1, rows[r][c]);
-  }
-}
+namespace {
 
 // Answers the save dialog with a fixed path and keeps what it was asked.
 struct FileAnswer {

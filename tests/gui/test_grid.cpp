@@ -3,7 +3,7 @@
 // cell, validation that rewrites a value, footer sums, sorting, row operations.
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,12 +11,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "DropDownEdit.h"
 #include "StringGrid.h"
 #include "StringGridSearchBar.h"
 #include "TestSupport.h"
 
 using velmor::EditorType;
 using velmor::StringGrid;
+using velmor::test::FillList;
 
 namespace {
 
@@ -29,16 +31,6 @@ class KeyWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
 };
 
-// A list grid: a row-number column, a caption row and `rows` data rows.
-void FillList(StringGrid& grid, const QStringList& captions, const QList<QStringList>& rows) {
-  grid.setColCount(static_cast<int>(captions.size()) + 1);
-  grid.setRowCount(static_cast<int>(rows.size()) + 1);
-  for (int c = 0; c < captions.size(); ++c) grid.setCell(c + 1, 0, captions[c]);
-  for (int r = 0; r < rows.size(); ++r) {
-    grid.setCell(0, r + 1, QString::number(r + 1));
-    for (int c = 0; c < rows[r].size(); ++c) grid.setCell(c + 1, r + 1, rows[r][c]);
-  }
-}
 
 QStringList Column(const StringGrid& grid, int col, int fromRow, int toRow) {
   QStringList texts;
@@ -225,14 +217,11 @@ class TestGrid : public QObject {
       QTest::keyClick(&grid, typed.at(0).toLatin1());
       QVERIFY2(grid.isEditing(), c.typed);
       QCOMPARE(openedFor, c.col);
-      QWidget* keys = qobject_cast<QComboBox*>(grid.editor()) ? qobject_cast<QComboBox*>(grid.editor())->lineEdit()
-                                                              : grid.editor();
-      QTest::keyClicks(keys, typed.mid(1));
+      QTest::keyClicks(grid.editor(), typed.mid(1));
       if (c.col == 1) {
-        auto* combo = qobject_cast<QComboBox*>(grid.editor());
+        auto* combo = qobject_cast<velmor::DropDownEdit*>(grid.editor());
         QVERIFY(combo);
-        QCOMPARE(combo->count(), 2);
-        QCOMPARE(combo->itemText(0), QString("YJV"));
+        QCOMPARE(combo->items(), (QStringList{"YJV", "VV"}));
       }
       QVERIFY(grid.commitEdit());
       QCOMPARE(grid.cell(c.col, 1), QString::fromUtf8(c.stored));
@@ -492,6 +481,34 @@ class TestGrid : public QObject {
     SendMouse(grid.viewport(), QEvent::MouseMove, grid.cellRect(1, 0).topRight() + QPoint(31, 5), Qt::LeftButton);
     SendMouse(grid.viewport(), QEvent::MouseButtonRelease, grid.cellRect(1, 0).topRight() + QPoint(31, 5), Qt::NoButton);
     QCOMPARE(grid.colWidth(1), caption.width() + 40);
+  }
+
+  void columnsSizeToTheirWidestText() {
+    StringGrid grid;
+    FillList(grid, {"名称", "数量", "", "x"}, {{"交联聚乙烯绝缘电力电缆", "1.00", "", "y"}, {"短", "12345.00", "", "z"}});
+    grid.setFooterVisible(true);
+    grid.setRowCount(grid.rowCount() + 1);
+    grid.setCell(2, grid.footerRow(), QStringLiteral("99999999.00"));
+    const QFontMetrics plain(grid.font());
+    QFont boldFont = grid.font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    grid.setColWidth(4, 300);
+    grid.autoSizeColumns();
+    QVERIFY(grid.colWidth(1) > plain.horizontalAdvance(QStringLiteral("交联聚乙烯绝缘电力电缆")));
+    QVERIFY(grid.colWidth(1) < plain.horizontalAdvance(QStringLiteral("交联聚乙烯绝缘电力电缆")) + 20);
+    // The footer is painted bold and sized so.
+    QVERIFY(grid.colWidth(2) > bold.horizontalAdvance(QStringLiteral("99999999.00")));
+    QVERIFY(grid.colWidth(3) > 0);  // an empty column stays narrow but there
+    QVERIFY(grid.colWidth(4) < 100);
+    // Growing only: no column narrows, a hidden one stays hidden.
+    grid.setColWidth(1, 0);
+    grid.setColWidth(4, 300);
+    grid.setCell(3, 1, QStringLiteral("一段比原来宽得多的文字"));
+    grid.autoSizeColumns(true);
+    QCOMPARE(grid.colWidth(1), 0);
+    QCOMPARE(grid.colWidth(4), 300);
+    QVERIFY(grid.colWidth(3) > plain.horizontalAdvance(QStringLiteral("一段比原来宽得多的文字")));
   }
 
   void findAndHighlight() {

@@ -333,7 +333,7 @@ class TestMain : public QObject {
     main_->nproduct->trigger();
     QWidget* product = WindowSlot(WindowKind::Product);
     QCOMPARE(FrontWorkingWindow(), product);
-    QWidget* focused = product->findChild<QPushButton*>("sbclose");
+    QWidget* focused = product->findChild<QLineEdit*>("edsearch");
     focused->setFocus();
     QCOMPARE(QApplication::focusWidget(), focused);
     QTest::keyClick(focused, static_cast<Qt::Key>(key), Qt::ShiftModifier);
@@ -494,30 +494,36 @@ class TestMain : public QObject {
     main_->nonline->trigger();
     main_->nhelp->trigger();  // no action
     QDesktopServices::unsetUrlHandler("https");
-    QCOMPARE(browser.opened, (QList<QUrl>{QUrl(kMakerWebSite), QUrl(kMakerWebSite), QUrl(kDiscussionPage)}));
+    QCOMPARE(browser.opened, (QList<QUrl>{QUrl(kMakerWebSite), QUrl(kMakerWebSite), QUrl(kMakerWebSite)}));
   }
 
-  void calculatorStartsFromTheProgramDirectory() {
-    QTemporaryDir appDir;
-    QVERIFY(appDir.isValid());
-    const QString marker = appDir.filePath("calc-ran");
-    {
-      QFile calc(appDir.filePath("calc"));
+  // The desktop's calculator is the first of the known ones found on PATH;
+  // with none installed the user is told so.
+  void calculatorStartsTheDesktopCalculator() {
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString marker = bin.filePath("calc-ran");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    MessageAnswers answers;
+    main_->ncalc->trigger();  // none installed
+    QCOMPARE(answers.Texts(),
+             QStringList{"没有找到计算器。请安装 gnome-calculator、kcalc、galculator 或 qalculate-gtk 中的一个。"});
+    // galculator comes before qalculate-gtk, kcalc before both.
+    for (const char* name : {"qalculate-gtk", "galculator"}) {
+      QFile calc(bin.filePath(name));
       QVERIFY(calc.open(QIODevice::WriteOnly));
-      calc.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+      calc.write(QStringLiteral("#!/bin/sh\necho %1 > '%2'\n").arg(name, marker).toUtf8());
       calc.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    SysParas.AppDir = appDir.path() + "/";
-    MessageAnswers answers;
     main_->ncalc->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
-
-    QFile::remove(appDir.filePath("calc"));
-    QFile::remove(marker);
-    main_->ncalc->trigger();  // missing: no message
-    QTest::qWait(200);
-    QVERIFY(!QFile::exists(marker));
-    QVERIFY(answers.Asked().isEmpty());
+    qputenv("PATH", oldPath);
+    auto started = [&marker] {
+      QFile ran(marker);
+      return ran.open(QIODevice::ReadOnly) ? ran.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(started(), QByteArray("galculator"), 10000);
+    QCOMPARE(answers.Asked().size(), 1);
   }
 
   void modalWindowsOpenWithTheirCaption_data() {

@@ -420,7 +420,9 @@ class TestSaleBill : public QObject {
       Child<QComboBox>(name)->setEditText(QStringLiteral("y"));
     Child<QDateEdit>("eddate")->setDate(QDate(2020, 1, 2));
     bill_->BillInterID = QStringLiteral("7");
+    MessageAnswers answers({QMessageBox::No});  // the typed line is not kept
     Child<QToolButton>("spnewbill")->click();
+    QCOMPARE(answers.Texts(), QStringList{"是否保存当前单据？"});
     QCOMPARE(bill_->BillInterID, QStringLiteral("0"));
     QCOMPARE(Text("lTitle"), QStringLiteral(" 销售(送货)单 - 新增"));
     QCOMPARE(grid_->rowCount(), 3);

@@ -2,6 +2,7 @@
 // new bill, the checks of a save, reloading a stored bill, and a save that
 // fails half-way.
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -30,17 +31,13 @@ using velmor::test::MessageAnswers;
 
 namespace {
 
-QString SeedScriptPath() {
-  const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-  if (!source.isEmpty()) return QDir(source).filePath(QStringLiteral("data/cpbill.sql"));
-  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data/cpbill.sql"));
-}
+using velmor::test::SeedScriptPath;
 
 // A fresh database made from the initial script, with the two queries the
 // window works through.
 class BillDatabase {
  public:
-  // Null, with the reason, while the engine cannot yet build the database.
+  // Null, with the reason, when the engine cannot build the database.
   static std::unique_ptr<BillDatabase> Open(QString* why) {
     auto db = std::make_unique<BillDatabase>();
     try {
@@ -60,7 +57,7 @@ class BillDatabase {
       db->q1.ExecSQL();
       db->q1.Close();
     } catch (const std::exception& e) {
-      *why = QStringLiteral("the engine cannot build the initial database yet: ") + QString::fromStdString(e.what());
+      *why = QStringLiteral("the engine cannot build the initial database: ") + QString::fromStdString(e.what());
       return nullptr;
     }
     return db;
@@ -96,7 +93,7 @@ class BillDatabase {
 #define OPEN_BILL_DATABASE()                                           \
   QString why;                                                         \
   std::unique_ptr<BillDatabase> db = BillDatabase::Open(&why);         \
-  if (!db) QSKIP(qPrintable(why));
+  if (!db) QFAIL(qPrintable(why));
 
 class TestSaleBillDb : public QObject {
   Q_OBJECT
@@ -172,7 +169,7 @@ class TestSaleBillDb : public QObject {
   void newBillIsStoredUnderTheCountersNextNumber() {
     OPEN_BILL_DATABASE();
     ShowBill(*db);
-    Line(kFirst, "YJV", "3*4", "12.5", "3");
+    Line(kFirst, "ZR-YJV", "3*4", "12.5", "3");
     Child<QLineEdit>("edBillNo")->setText(QStringLiteral("MY-OWN"));
     MessageAnswers answers;
     QVERIFY(bill_->SaveBill());
@@ -195,10 +192,10 @@ class TestSaleBillDb : public QObject {
   void aBillNumberDifferingOnlyInCaseIsRefused() {
     OPEN_BILL_DATABASE();
     ShowBill(*db);
-    Line(kFirst, "YJV", "3*4", "1", "1");
+    Line(kFirst, "ZR-YJV", "3*4", "1", "1");
     QVERIFY(bill_->SaveBill());  // stored as XS0001
     Child<QToolButton>("spnewbill")->click();
-    Line(kFirst, "VV", "3*2.5", "1", "1");
+    Line(kFirst, "ZR-VV", "3*2.5", "1", "1");
     Child<QLineEdit>("edBillNo")->setText(QStringLiteral(" xs0001 "));
     MessageAnswers answers;
     QVERIFY(!bill_->SaveBill());
@@ -217,7 +214,7 @@ class TestSaleBillDb : public QObject {
     QVERIFY(!bill_->SaveBill());
     Child<QLineEdit>("edBillNo")->setText(QStringLiteral("A1"));
     SysParas.NameModelSpec = QStringLiteral("2");
-    Line(kFirst, "YJV", "", "10", "");
+    Line(kFirst, "ZR-YJV", "", "10", "");
     QVERIFY(!bill_->SaveBill());
     SysParas.NameModelSpec = QStringLiteral("1");
     SysParas.StrictColourSum = QStringLiteral("1");
@@ -233,9 +230,9 @@ class TestSaleBillDb : public QObject {
     OPEN_BILL_DATABASE();
     ShowBill(*db);
     SysParas.NameModelSpec = QStringLiteral("3");
-    Line(kFirst, "YJV", "3*4", "1", "2");
+    Line(kFirst, "ZR-YJV", "3*4", "1", "2");
     QVERIFY(Type(4, kFirst + 2, QStringLiteral("护套线")));  // a name only counts under "3"
-    Line(kFirst + 4, "VV", "3*2.5", "2", "5");
+    Line(kFirst + 4, "ZR-VV", "3*2.5", "2", "5");
     QVERIFY(bill_->SaveBill());
     QCOMPARE(grid_->lastDataRow(), kFirst + 2);
     QCOMPARE(grid_->cell(0, kFirst + 2), QStringLiteral("3"));
@@ -251,7 +248,7 @@ class TestSaleBillDb : public QObject {
     Child<QLineEdit>("edmemo")->setText(QStringLiteral("it's urgent"));
     Child<QComboBox>("edfukuan")->setEditText(QStringLiteral("货到付款"));
     Child<QDateEdit>("eddate")->setDate(QDate(2024, 3, 5));
-    Line(kFirst, "YJV", "3*4", "", "3");
+    Line(kFirst, "ZR-YJV", "3*4", "", "3");
     QVERIFY(Type(13, kFirst, QStringLiteral("5")));
     QVERIFY(Type(15, kFirst, QStringLiteral("7")));
     QVERIFY(Type(23, kFirst, QStringLiteral("两盘")));
@@ -330,12 +327,12 @@ class TestSaleBillDb : public QObject {
     OPEN_BILL_DATABASE();
     for (int day = 1; day <= 7; ++day) {
       db->Exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,fbillno,FDate,fcs,fxinghao,fguige,fprice) "
-                              "values(%1,1,'B%1','2024-01-0%1','客户%1','YJV','3*4',%2)")
+                              "values(%1,1,'B%1','2024-01-0%1','客户%1','ZR-YJV','3*4',%2)")
                    .arg(day)
                    .arg(10 + day));
     }
     ShowBill(*db);
-    QVERIFY(Type(5, kFirst, QStringLiteral("yjv")));
+    QVERIFY(Type(5, kFirst, QStringLiteral("zr-yjv")));
     QVERIFY(Type(6, kFirst, QStringLiteral("3*4")));
     auto* prices = Child<StringGrid>("gridprice");
     QCOMPARE(prices->cell(0, 1), QStringLiteral("1"));
@@ -348,13 +345,13 @@ class TestSaleBillDb : public QObject {
   void aSaveFailingHalfWayChangesNothing() {
     OPEN_BILL_DATABASE();
     ShowBill(*db);
-    Line(kFirst, "YJV", "3*4", "1", "1");
+    Line(kFirst, "ZR-YJV", "3*4", "1", "1");
     QVERIFY(bill_->SaveBill());
     const QString before = db->Value(QStringLiteral("select fqty from cqsalebill where FInterID=1"), "fqty");
     QVERIFY(Type(9, kFirst, QStringLiteral("4")));
-    Line(kFirst + 1, "VV", "3*2.5", "1", "1");
+    Line(kFirst + 1, "ZR-VV", "3*2.5", "1", "1");
     grid_->setCell(11, kFirst + 1, QStringLiteral("not a price"));  // the engine refuses this value
-    MessageAnswers answers;
+    MessageAnswers answers({QMessageBox::Ok, QMessageBox::No});  // the engine's message, then "not kept"
     QVERIFY(!bill_->SaveBill());
     QCOMPARE(answers.Texts().size(), 1);
     QVERIFY(answers.Texts().first().contains(QStringLiteral("Native error")));
@@ -363,12 +360,154 @@ class TestSaleBillDb : public QObject {
     QCOMPARE(db->Counter(), QStringLiteral("1"));
     // A new bill that fails keeps its "0" and the counter.
     Child<QToolButton>("spnewbill")->click();
-    Line(kFirst, "VV", "3*2.5", "1", "1");
+    Line(kFirst, "ZR-VV", "3*2.5", "1", "1");
     grid_->setCell(12, kFirst, QStringLiteral("x"));
     QVERIFY(!bill_->SaveBill());
     QCOMPARE(bill_->BillInterID, QStringLiteral("0"));
     QCOMPARE(db->Counter(), QStringLiteral("1"));
     QCOMPARE(Child<QLineEdit>("edBillNo")->text(), QStringLiteral("XS0002"));
+  }
+
+  // The counter was reset or a number typed for another bill: a new bill
+  // never shares a stored bill's number; it takes the next free one, says
+  // so even when saves are not confirmed, and the counter moves past it.
+  void aTakenNumberIsPassedOverAndTold() {
+    OPEN_BILL_DATABASE();
+    for (const char* number : {"XS0001", "xs0002"})
+      db->Exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,fbillno,fcs,fxinghao) values(%1,1,'%2','甲','YJV')")
+                   .arg(number[0] == 'X' ? 1 : 2)
+                   .arg(QString::fromLatin1(number)));
+    ShowBill(*db);
+    Line(kFirst, "ZR-YJV", "3*4", "1", "1");
+    Child<QLineEdit>("edBillNo")->setText(QStringLiteral("A-1"));
+    MessageAnswers answers;
+    QVERIFY(bill_->SaveBill());
+    QCOMPARE(answers.Texts(), QStringList{"销售(送货)单保存成功。\n单号XS0001已被其他单据使用，本单的单号为XS0003。"});
+    QCOMPARE(Child<QLineEdit>("edBillNo")->text(), QStringLiteral("XS0003"));
+    QCOMPARE(db->Value(QStringLiteral("select fbillno from cqsalebill where FInterID=3"), "fbillno"), QStringLiteral("XS0003"));
+    QCOMPARE(db->Counter(), QStringLiteral("3"));
+    MessageAnswers quiet;
+    Child<QToolButton>("spnewbill")->click();
+    QCOMPARE(Child<QLineEdit>("edBillNo")->text(), QStringLiteral("XS0004"));
+    Line(kFirst, "ZR-VV", "3*4", "1", "1");
+    QVERIFY(bill_->SaveBill());
+    QCOMPARE(quiet.Texts(), QStringList());  // a free number: nothing to tell
+  }
+
+  void afterASaveTheTotalsAreThoseOfTheStoredLines() {
+    OPEN_BILL_DATABASE();
+    ShowBill(*db);
+    Line(kFirst, "ZR-YJV", "3*4", "2", "5");
+    QVERIFY(Type(9, kFirst + 1, QStringLiteral("3")));  // no model: no product line
+    QVERIFY(Type(11, kFirst + 1, QStringLiteral("4")));
+    QCOMPARE(Child<QLabel>("pamount")->text(), QStringLiteral("22.00"));
+    QVERIFY(bill_->SaveBill());
+    QCOMPARE(grid_->lastDataRow(), kFirst);
+    QCOMPARE(Child<QLabel>("pqty")->text(), QStringLiteral("2.00"));
+    QCOMPARE(Child<QLabel>("pamount")->text(), QStringLiteral("10.00"));
+    QCOMPARE(Child<QLabel>("pdaxie")->text(), MoneyToChinese(10));
+  }
+
+  // 新增 and closing ask before a changed bill is lost; a bill unchanged
+  // since it was shown, loaded, saved or cleared is not asked about.
+  void aChangedBillIsAskedAboutBeforeItIsLost() {
+    OPEN_BILL_DATABASE();
+    ShowBill(*db);
+    {
+      MessageAnswers unasked;
+      Child<QToolButton>("spnewbill")->click();
+      QVERIFY(unasked.Asked().isEmpty());
+    }
+    QVERIFY(Type(5, kFirst, QStringLiteral("ZR-YJV")));
+    {
+      MessageAnswers cancel({QMessageBox::Cancel});
+      Child<QToolButton>("spnewbill")->click();
+      QCOMPARE(cancel.Texts(), QStringList{"是否保存当前单据？"});
+      QCOMPARE(cancel.Asked().first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      QCOMPARE(grid_->cell(5, kFirst), QStringLiteral("ZR-YJV"));  // kept
+    }
+    {
+      MessageAnswers save({QMessageBox::Yes});
+      Child<QToolButton>("spnewbill")->click();
+      QCOMPARE(db->Lines(QStringLiteral("1")), 1);  // 是 saved it first
+      QCOMPARE(grid_->cell(5, kFirst), QString());
+      QCOMPARE(bill_->BillInterID, QStringLiteral("0"));
+      QVERIFY(!bill_->HasUnsavedChanges());
+    }
+    // Typing into a header box counts as a change.
+    QTest::keyClicks(Child<QLineEdit>("edmemo"), QStringLiteral("urgent"));
+    QVERIFY(bill_->HasUnsavedChanges());
+    {
+      MessageAnswers discard({QMessageBox::No});
+      Child<QToolButton>("spnewbill")->click();
+      QCOMPARE(discard.Texts().size(), 1);
+      QCOMPARE(Child<QLineEdit>("edmemo")->text(), QString());
+    }
+    // A stored bill that was only loaded closes without a question.
+    ShowBill(*db, QStringLiteral("1"));
+    QVERIFY(!bill_->HasUnsavedChanges());
+    {
+      MessageAnswers unasked;
+      QVERIFY(bill_->close());
+      QVERIFY(unasked.Asked().isEmpty());
+    }
+    ShowBill(*db, QStringLiteral("1"));
+    QVERIFY(Type(9, kFirst, QStringLiteral("8")));
+    {
+      MessageAnswers cancel({QMessageBox::Cancel});
+      QVERIFY(!bill_->close());
+      QVERIFY(bill_->isVisible());
+    }
+    {
+      MessageAnswers discard({QMessageBox::No});
+      QVERIFY(bill_->close());
+    }
+    QCOMPARE(db->Value(QStringLiteral("select fqty from cqsalebill where FInterID=1"), "fqty"), QString());  // the 8 was not kept
+  }
+
+  // The price history is read when the line's product changes, not on each
+  // click or edit within it.
+  void priceHistoryIsReadOncePerProduct() {
+    OPEN_BILL_DATABASE();
+    db->Exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,fbillno,FDate,fcs,fxinghao,fguige,fprice) "
+                            "values(1,1,'B1','2024-01-01','甲','ZR-YJV','3*4',11)"));
+    ShowBill(*db);
+    Line(kFirst, "ZR-YJV", "3*4", "1", "");
+    auto* prices = Child<StringGrid>("gridprice");
+    QCOMPARE(prices->cell(2, 1), QStringLiteral("11"));
+    db->Exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,fbillno,FDate,fcs,fxinghao,fguige,fprice) "
+                            "values(2,1,'B2','2024-02-01','乙','ZR-YJV','3*4',12)"));
+    QVERIFY(Type(11, kFirst, QStringLiteral("13")));  // an edit within the product
+    grid_->setCurrentCell(4, kFirst);                  // a move within it
+    QCOMPARE(prices->cell(2, 1), QStringLiteral("11"));
+    QVERIFY(Type(6, kFirst, QStringLiteral("3*4 ")));  // the same once trimmed
+    QCOMPARE(prices->cell(2, 1), QStringLiteral("11"));
+    QVERIFY(Type(6, kFirst, QStringLiteral("3*6")));
+    QVERIFY(Type(6, kFirst, QStringLiteral("3*4")));  // another product and back: read anew
+    QCOMPARE(prices->cell(2, 1), QStringLiteral("12"));
+  }
+
+  // The drop-down cells of a bill line on the catalogue's lists: typed in
+  // lower case, the model completes to the catalogue's; the arrows pick a
+  // specification of it; Enter stores each and moves on.
+  void aLineIsTypedThroughItsDropDownCells() {
+    OPEN_BILL_DATABASE();
+    ShowBill(*db);
+    grid_->setFocus();
+    grid_->setCurrentCell(5, kFirst);
+    QTest::keyClicks(grid_, QStringLiteral("y"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jv"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(grid_->cell(5, kFirst), QStringLiteral("YJV-0.6/1kV"));
+    QCOMPARE(grid_->cell(10, kFirst), QStringLiteral("米"));  // the default unit
+    QCOMPARE(grid_->col(), 6);
+    QTest::keyClick(grid_, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(grid_->cell(6, kFirst), QStringLiteral("3*6+1*4"));
+    QCOMPARE(grid_->col(), 7);
+    QVERIFY(bill_->HasUnsavedChanges());
   }
 };
 

@@ -6,6 +6,7 @@
 #include "SaleBillNumbers.h"
 #include "SaleBillSave.h"
 #include "SaleBillSql.h"
+#include "uniFunction.h"
 
 using salebill::InsertLineSql;
 using salebill::IsProductLine;
@@ -134,8 +135,8 @@ class TestSaleBillSave : public QObject {
   }
 
   void modelsAreUpperCasedInTheLatinLettersOnly() {
-    QCOMPARE(salebill::UpperAZ(QStringLiteral("yjv-3×2.5ä铜")), QStringLiteral("YJV-3×2.5ä铜"));
-    QCOMPARE(salebill::SqlText(QStringLiteral("a'b''")), QStringLiteral("a''b''''"));
+    QCOMPARE(UpperAZ(QStringLiteral("yjv-3×2.5ä铜")), QStringLiteral("YJV-3×2.5ä铜"));
+    QCOMPARE(SqlText(QStringLiteral("a'b''")), QStringLiteral("a''b''''"));
   }
 };
 

@@ -3,6 +3,7 @@
 // document, records) where freexl cannot tell (styles, widths, padding).
 #include <QDate>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -520,6 +521,40 @@ class TestXls : public QObject {
     QCOMPARE(widths.value(1).second & 1, 1);  // width 0: hidden
     // Values are unaffected by the styles.
     CompareGrids(Load(file("styles.xls"), "样式"), {{"标题"}, {"普通"}});
+  }
+
+  void numbersKeepTheirDecimals() {
+    // A cell asked for n decimals (0 to 6) points at the format "0.00…" with
+    // n zeros; more than the format offers falls back to the general one.
+    XlsWriter xls;
+    const int s = xls.addSheet("价格");
+    const int kDecimals[] = {0, 2, 6, 7, -1};
+    for (int i = 0; i < 5; ++i) {
+      xls.setNumber(s, i, 0, 12.5);
+      xls.setDecimals(s, i, 0, kDecimals[i]);
+    }
+    QString error;
+    QVERIFY2(xls.save(file("decimals.xls"), &error), qPrintable(error));
+
+    const Compound doc = ReadCompound(file("decimals.xls"));
+    QVERIFY(doc.ok);
+    QMap<int, QString> formats;
+    QList<QByteArray> xfs;
+    QMap<int, int> rowXf;
+    for (const Record& rec : Records(doc.workbook)) {
+      const uint8_t* d = Bytes(rec.data);
+      if (rec.type == 0x041E) formats[krx::GetU16(d, 0)] = QString::fromLatin1(rec.data.mid(5, krx::GetU16(d, 2)));
+      if (rec.type == 0x00E0) xfs << rec.data;
+      if (rec.type == 0x027E || rec.type == 0x0203) rowXf[krx::GetU16(d, 0)] = krx::GetU16(d, 4);
+    }
+    auto formatOf = [&](int row) { return formats.value(krx::GetU16(Bytes(xfs.value(rowXf.value(row))), 2), "General"); };
+    QCOMPARE(formatOf(0), QString("0"));
+    QCOMPARE(formatOf(1), QString("0.00"));
+    QCOMPARE(formatOf(2), QString("0.000000"));
+    QCOMPARE(formatOf(3), QString("General"));
+    QCOMPARE(formatOf(4), QString("General"));
+    // freexl reads the values as they are.
+    CompareGrids(Load(file("decimals.xls"), "价格"), {{"12.5"}, {"12.5"}, {"12.5"}, {"12.5"}, {"12.5"}});
   }
 
   void readingFailuresAreReported() {

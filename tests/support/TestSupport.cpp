@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include "StringGrid.h"
+
 namespace velmor::test {
 
 void SaveScreenshot(QWidget* widget, const QString& suffix) {
@@ -14,6 +16,20 @@ void SaveScreenshot(QWidget* widget, const QString& suffix) {
   QString name = QString::fromLatin1(widget->metaObject()->className());
   if (!suffix.isEmpty()) name += QLatin1Char('-') + suffix;
   widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+void FillList(StringGrid& grid, const QStringList& captions, const QList<QStringList>& rows) {
+  grid.setColCount(static_cast<int>(captions.size()) + 1);
+  grid.setRowCount(static_cast<int>(rows.size()) + 1);
+  for (int c = 0; c < captions.size(); ++c) grid.setCell(c + 1, 0, captions[c]);
+  for (int r = 0; r < rows.size(); ++r) {
+    grid.setCell(0, r + 1, QString::number(r + 1));
+    for (int c = 0; c < rows[r].size(); ++c) grid.setCell(c + 1, r + 1, rows[r][c]);
+  }
+}
+
+QString SeedScriptPath() {
+  return QDir(qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral("."))).filePath(QStringLiteral("data/cpbill.sql"));
 }
 
 bool InstallInitialDatabase() {

@@ -1,18 +1,16 @@
-// The few statement helpers the shell's small windows share: a typed value
-// as a quoted SQL literal, one changing statement, one value read.
+// The statement helpers every window shares: a typed value made safe for
+// the inside of an SQL literal, search words upper-cased the way the
+// statements compare them, one changing statement, one value read.
 #pragma once
 
 #include <QString>
 
 #include "KrxQuery.h"
+#include "uniFunction.h"
 
 // The value between single quotes, a quote inside it doubled, so that what a
 // user typed can never end the literal early.
-inline QString SqlQuoted(const QString& value) {
-  QString escaped = value;
-  escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
+inline QString SqlQuoted(const QString& value) { return QLatin1Char('\'') + SqlText(value) + QLatin1Char('\''); }
 
 // Runs one changing statement on the query and leaves it closed.
 inline void ExecStatement(krx::TKrxQuery& query, const QString& sql) {
