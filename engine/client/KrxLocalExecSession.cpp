@@ -41,6 +41,8 @@ std::unique_ptr<TKrxExecSession> TKrxLocalExecSession::OpenExternal(const std::s
   return KrxOpenStatementDatabase(database_, fileName, password, use, format_);
 }
 
+TKrxDiskDatabaseData* TKrxLocalExecSession::FileDatabase() { return session_.IsStore() ? nullptr : &session_.Data(); }
+
 TKrxMemoryDatabaseData* TKrxLocalExecSession::MemoryDatabase() {
   return &TKrxDatabaseDataRegistry::Instance().MemoryDatabase();
 }

@@ -43,6 +43,8 @@ class TKrxLocalExecSession : public TKrxExecSession {
   TKrxMemoryDatabaseData* MemoryDatabase() override;
   // The process's temporary database, from the same registry.
   TKrxTemporaryDatabaseData& TemporaryDatabase() override;
+  // None when the component connects to "MEMORY" or "TEMP".
+  TKrxDiskDatabaseData* FileDatabase() override;
 
  private:
   std::unique_ptr<TKrxDatabase> owned_;

@@ -13,9 +13,7 @@ namespace {
 void RollbackSession(TKrxDiskDatabaseData& data, int32_t session) {
   data.Rollback(session);
   // Shared table objects keep counters read from the rolled back pages.
-  std::lock_guard<std::recursive_mutex> guard(data.CriticalSection());
-  for (const std::string& name : data.TableList().TableNames())
-    TKrxDiskTableData::OpenTable(data, name)->CleanupAfterRollback(session);
+  TKrxDiskTableData::CleanupLoadedAfterRollback(data, session);
 }
 
 }  // namespace
@@ -118,9 +116,7 @@ std::vector<std::string> TKrxLocalSession::TableNames() {
     for (const auto& [key, table] : store_->Tables()) names.push_back(table->Name());
     return names;
   }
-  TKrxDiskDatabaseData& data = Data();
-  std::lock_guard<std::recursive_mutex> guard(data.CriticalSection());
-  return data.TableList().TableNames();
+  return TKrxDiskTableData::TableNames(Data());
 }
 
 }  // namespace krx

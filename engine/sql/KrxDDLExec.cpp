@@ -1,7 +1,9 @@
 // Running the data definition statements against the table layer. A change
 // of a table's columns rebuilds the table: a new table in the new layout
-// receives every record (values converted by column name), and only then
-// replaces the old one, so a failure leaves the table as it was.
+// receives every record (values converted by column name) and replaces the
+// old one in the same commit, so a failure or a crash leaves the table as it
+// was.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "KrxExecValue.h"
 #include "KrxParserErrors.h"
 #include "KrxExecTable.h"
+#include "KrxTableDataDisk.h"
 
 namespace krx {
 
@@ -32,12 +35,21 @@ TKrxExecSession& StoredTableSession(TKrxExecSession& session, const TKrxTargetTa
 // Emptying a stored table, altering it and adding or dropping an index end
 // by committing the session, which would make the transaction's pending
 // changes permanent behind the user's back (a later ROLLBACK could no
-// longer undo them): refused until the transaction ends. In-memory tables
-// take no part in transactions.
+// longer undo them): refused until the transaction ends. An in-memory
+// table's index and names may change; its rows may not (RefuseRowChanges),
+// as no ROLLBACK could undo that.
 void RefuseInTransaction(const TKrxExecSession& querySession, const TKrxExecSession& session,
                          const std::string& table) {
   if (querySession.InTransaction() && !session.InMemoryStore())
     throw EKrxException(KrxError::StructureChangeInTransaction, table);
+}
+
+// Emptying and rebuilding a table change its rows: refused inside a
+// transaction for both stores.
+void RefuseRowChangesInTransaction(const TKrxExecSession& querySession, const TKrxExecSession& session,
+                                   const std::string& table) {
+  RefuseInTransaction(querySession, session, table);
+  KrxRefuseInMemoryChangeInTransaction(querySession, session.InMemoryStore(), table);
 }
 
 // Copies the settings a column definition gives onto a field.
@@ -48,7 +60,12 @@ void ApplyColumn(const TSQLFieldDef& d, TKrxFieldDef& f) {
   }
   if (d.hasSize) f.size = d.size;
   if (d.hasBlobBlockSize) f.blobBlockSize = d.blobBlockSize;
-  if (d.hasBlobCompressionMode) f.blobCompressionMode = d.blobCompressionMode;
+  // A mode written outside 1..9 is kept as one the table refuses, never cut
+  // to a byte that happens to be valid.
+  if (d.hasBlobCompressionMode)
+    f.blobCompressionMode = d.blobCompressionMode >= 1 && d.blobCompressionMode <= 9
+                                ? static_cast<uint8_t>(d.blobCompressionMode)
+                                : kKrxInvalidCompressionMode;
   if (d.hasBlobCompressionAlgorithm) f.blobCompressionAlgorithm = d.blobCompressionAlgorithm;
   if (d.hasAutoIncIncrement) f.autoincStep = d.autoIncIncrement;
   if (d.hasAutoIncInitialValue) f.autoincInitial = d.autoIncInitialValue;
@@ -120,38 +137,60 @@ bool IndexUsesOnly(const TKrxIndexDef& index, const TKrxFieldDefs& fields) {
   return true;
 }
 
-// The value of an old record's field for the copy; BLOB values come from
-// their own pages, the record holds only their reference.
-TKrxVariant CopiedValue(TKrxExecTable& table, TKrxCursor& cursor, int fieldNo) {
-  const TKrxFieldDef& field = table.Fields().Field(fieldNo);
-  if (!field.IsBlob()) return table.Data().GetField(cursor, fieldNo);
-  TKrxVariant value(field.storageType);
-  if (KrxRecordFieldIsNull(cursor.record.data(), fieldNo)) return value;
-  const std::vector<uint8_t> bytes = table.GetBlobData(cursor, fieldNo);
-  value.SetBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), field.storageType);
-  return value;
+// Fills `to` with every record of `from`: each field takes the value of
+// the field of the same name, converted as a column value is; BLOB values
+// are read from where `from` keeps them. The caller commits.
+void CopyRecords(TKrxExecTable& from, TKrxExecTable& to, int32_t session, const TKrxValueFormat& format) {
+  TKrxCursor source(session), target(session);
+  from.Attach(source);
+  try {
+    to.Attach(target);
+  } catch (...) {
+    from.Detach(source);
+    throw;
+  }
+  target.inTransaction = !to.InMemory();  // one commit for the whole copy
+  try {
+    std::vector<int> sourceFields(to.Fields().Count());
+    for (size_t i = 0; i < sourceFields.size(); ++i) sourceFields[i] = from.Fields().IndexOf(to.Fields()[i].name);
+    TKrxVariant value;
+    for (int found = from.Data().ReadRecord(source, TKrxReadMode::First); found == kKrxRecordFound;
+         found = from.Data().ReadRecord(source, TKrxReadMode::Next)) {
+      to.Data().PrepareNewRecord(target);
+      for (size_t i = 0; i < sourceFields.size(); ++i) {
+        if (sourceFields[i] < 0) continue;
+        from.ReadValue(source, sourceFields[i], value);
+        KrxStoreColumnValue(to.Data(), target, static_cast<int>(i), value, format);
+      }
+      to.Data().InsertRecord(target);
+    }
+  } catch (...) {
+    from.Detach(source);
+    to.Detach(target);
+    throw;
+  }
+  from.Detach(source);
+  to.Detach(target);
 }
 
-// Rebuilds `name` with the fields of `fields` (each taking the values of the
-// old field of the same name, when there is one) and the old table's
-// indexes and constraints whose columns remain, plus `extra` constraints.
-void Restructure(TKrxExecSession& session, const std::string& name, TKrxFieldDefs fields,
-                 std::vector<std::unique_ptr<TKrxConstraintDef>> extra) {
-  const int32_t sessionID = session.SessionID();
-  // In-memory tables keep every change at once: nothing to commit.
-  const bool inMemory = session.InMemoryStore();
-  auto old = KrxOpenExecTable(session, name);
+// The definition of `name` rebuilt with `fields` (each taking the values of
+// the old field of the same name, when there is one): the old table's
+// indexes and constraints whose columns remain, `extra` constraints and the
+// statement's own new indexes.
+TKrxTableDefinition RebuiltDefinition(TKrxExecTable& old, TKrxFieldDefs fields,
+                                      std::vector<std::unique_ptr<TKrxConstraintDef>> extra,
+                                      const std::vector<TKrxIndexDef>& newIndexes) {
   fields.Layout();
-
   TKrxTableDefinition definition;
   definition.fields = fields;
-  for (TKrxIndexDef index : old->IndexDefs()) {
+  for (TKrxIndexDef index : old.IndexDefs()) {
     if (index.temporary || !IndexUsesOnly(index, fields)) continue;
     index.objectID = -1;
     index.rootPageNo = -1;
     definition.indexes.push_back(std::move(index));
   }
-  for (const auto& c : old->Constraints()) {
+  for (const TKrxIndexDef& index : newIndexes) definition.indexes.push_back(index);
+  for (const auto& c : old.Constraints()) {
     if (!c->FieldName().empty() && fields.IndexOf(c->FieldName()) < 0) continue;
     if (auto* unique = dynamic_cast<const TKrxConstraintDefUnique*>(c.get())) {
       bool kept = true;
@@ -161,54 +200,63 @@ void Restructure(TKrxExecSession& session, const std::string& name, TKrxFieldDef
     definition.constraints.push_back(CloneConstraint(*c));
   }
   for (auto& c : extra) definition.constraints.push_back(std::move(c));
+  return definition;
+}
 
+// A table of the file is rebuilt in one commit (TKrxDiskTableData::
+// RestructureTable): after any interruption the file holds the old table
+// or the new one. Autoincrement fields go on from where the old ones stood.
+void RestructureStored(TKrxExecSession& session, const std::string& name, const TKrxTableDefinition& definition) {
+  TKrxDiskTableData::RestructureTable(
+      session.Database(), name, definition, session.SessionID(),
+      [&](const std::shared_ptr<TKrxDiskTableData>& from, const std::shared_ptr<TKrxDiskTableData>& to,
+          int32_t engine) {
+        TKrxExecTable source(from), target(to);
+        CopyRecords(source, target, engine, session.ValueFormat());
+        std::vector<int64_t> values(to->Fields().Count());
+        for (size_t i = 0; i < values.size(); ++i) {
+          values[i] = to->AutoIncCurrentValue(static_cast<int>(i));
+          const int old = from->Fields().IndexOf(to->Fields()[i].name);
+          if (to->Fields()[i].IsAutoInc() && old >= 0 && from->Fields()[static_cast<size_t>(old)].IsAutoInc())
+            values[i] = std::max(values[i], from->AutoIncCurrentValue(old));
+        }
+        to->RestoreAutoIncValues(engine, values);
+      });
+}
+
+// An in-memory table is rebuilt beside the old one, which it then replaces.
+void RestructureInMemory(TKrxExecSession& session, const std::string& name, const TKrxTableDefinition& definition) {
   const std::string building = name + "$restructure";
   if (KrxExecTableExists(session, building)) KrxDropExecTable(session, building);
+  KrxCreateExecTable(session, building, definition);
   try {
-    KrxCreateExecTable(session, building, definition);
-    {
-      auto fresh = KrxOpenExecTable(session, building);
-      TKrxCursor from(sessionID), to(sessionID);
-      to.inTransaction = true;  // one commit for the whole copy
-      old->Attach(from);
-      fresh->Attach(to);
-      try {
-        std::vector<int> source(fresh->Fields().Count());
-        for (size_t i = 0; i < source.size(); ++i) source[i] = old->Fields().IndexOf(fresh->Fields()[i].name);
-        if (old->Data().ReadRecord(from, TKrxReadMode::First) == kKrxRecordFound) {
-          do {
-            fresh->Data().PrepareNewRecord(to);
-            for (size_t i = 0; i < source.size(); ++i) {
-              if (source[i] < 0) continue;
-              KrxStoreColumnValue(fresh->Data(), to, static_cast<int>(i), CopiedValue(*old, from, source[i]),
-                                  session.ValueFormat());
-            }
-            fresh->Data().InsertRecord(to);
-          } while (old->Data().ReadRecord(from, TKrxReadMode::Next) == kKrxRecordFound);
-        }
-        if (!inMemory) session.Database().Commit(sessionID, false);
-      } catch (...) {
-        old->Detach(from);
-        fresh->Detach(to);
-        if (!inMemory) {
-          session.Database().Rollback(sessionID);
-          fresh->CleanupAfterRollback(sessionID);
-        }
-        throw;
-      }
-      old->Detach(from);
-      fresh->Detach(to);
-    }
+    auto old = KrxOpenExecTable(session, name);
+    auto fresh = KrxOpenExecTable(session, building);
+    CopyRecords(*old, *fresh, session.SessionID(), session.ValueFormat());
     old.reset();
     KrxDropExecTable(session, name);
-  } catch (const EKrxException& e) {
+  } catch (...) {
     try {
-      if (KrxExecTableExists(session, building)) KrxDropExecTable(session, building);
+      KrxDropExecTable(session, building);
     } catch (...) {
     }
-    throw EKrxException(KrxError::RestructureError, e.Message());
+    throw;
   }
   KrxRenameExecTable(session, building, name);
+}
+
+// Rebuilds `name` with the fields of `fields` (see RebuiltDefinition).
+void Restructure(TKrxExecSession& session, const std::string& name, const TKrxFieldDefs& fields,
+                 std::vector<std::unique_ptr<TKrxConstraintDef>> extra, const std::vector<TKrxIndexDef>& newIndexes) {
+  try {
+    auto old = KrxOpenExecTable(session, name);
+    const TKrxTableDefinition definition = RebuiltDefinition(*old, fields, std::move(extra), newIndexes);
+    old.reset();
+    if (session.InMemoryStore()) RestructureInMemory(session, name, definition);
+    else RestructureStored(session, name, definition);
+  } catch (const EKrxException& e) {
+    throw EKrxException(KrxError::RestructureError, e.Message());
+  }
 }
 
 }  // namespace
@@ -249,7 +297,7 @@ void TKrxDDLDropTable::Execute(TKrxExecSession& querySession) {
 void TKrxDDLTruncateTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
-  RefuseInTransaction(querySession, session, table_.tableName);
+  RefuseRowChangesInTransaction(querySession, session, table_.tableName);
   try {
     KrxOpenExecTable(session, table_.tableName)->Empty(session.SessionID());
   } catch (const EKrxException& e) {
@@ -263,8 +311,12 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = StoredTableSession(querySession, table_, inMemory_, external);
   const std::string& name = table_.tableName;
-  // Renaming the table goes through the engine's own session.
-  if (action_ != aaRenameTo) RefuseInTransaction(querySession, session, name);
+  // Renaming the table goes through the engine's own session; a rebuild
+  // changes the rows.
+  if (action_ == aaAdd || action_ == aaDrop || action_ == aaModify)
+    RefuseRowChangesInTransaction(querySession, session, name);
+  else if (action_ == aaRenameColumn)
+    RefuseInTransaction(querySession, session, name);
   try {
     auto table = KrxOpenExecTable(session, name);
     TKrxFieldDefs fields = table->Fields();
@@ -309,11 +361,11 @@ void TKrxDDLAlterTable::Execute(TKrxExecSession& querySession) {
         break;
     }
     table.reset();
-    Restructure(session, name, fields, std::move(extra));
-    if (!indexDefs_.empty()) {
-      auto rebuilt = KrxOpenExecTable(session, name);
-      for (const TKrxDDLIndexDef& index : indexDefs_) rebuilt->AddIndex(session.SessionID(), IndexDefOf(index));
-    }
+    // The statement's new indexes are built with the rebuilt table, in the
+    // same commit.
+    std::vector<TKrxIndexDef> newIndexes;
+    for (const TKrxDDLIndexDef& index : indexDefs_) newIndexes.push_back(IndexDefOf(index));
+    Restructure(session, name, fields, std::move(extra), newIndexes);
   } catch (const EKrxException& e) {
     KrxRaiseAt(KrxError::ErrorAlteringTable, 30265, e.Message());
   }

@@ -120,7 +120,7 @@ void ParseDefault(TKrxLexer& lexer, TKrxSQLQuery* query, TSQLFieldDef& field) {
   if (field.hasDefaultValue) KrxRaiseAt(KrxError::DefaultDeclaredTwice, 30299, field.name);
   const TToken& value = KrxNextOrEnd(lexer, 30297);
   field.hasDefaultValue = true;
-  const std::string upper = KrxUpperAscii(value.text);
+  const std::string upper = KrxNameKey(value.text);
   if ((value.kind == tkWord || value.kind == tkKeyword || value.kind == tkString) && IsDefaultWord(upper)) {
     // Evaluated when a row is written.
     field.defaultValue = TKrxVariant::FromString(upper);
@@ -149,7 +149,7 @@ void ParseDefault(TKrxLexer& lexer, TKrxSQLQuery* query, TSQLFieldDef& field) {
 }
 
 uint8_t CompressionAlgorithmByName(std::string_view name) {
-  const std::string upper = KrxUpperAscii(name);
+  const std::string upper = KrxNameKey(name);
   for (uint8_t code = 1; code <= 3; ++code) {
     const char* known = KrxCompressionAlgorithmName(code);
     if (known && upper == known) return code;
@@ -308,7 +308,7 @@ TSQLFieldDef KrxParseColumnDefinition(TKrxLexer& lexer, TKrxSQLQuery* query, std
       Advance(lexer);
     } else if (option.IsKeyword(kwBLOBCOMPRESSIONMODE)) {
       KrxNextOrEnd(lexer, 20433);
-      field.blobCompressionMode = static_cast<uint8_t>(ParseInt64(lexer, 20433, 20433));
+      field.blobCompressionMode = ParseInt64(lexer, 20433, 20433);
       field.hasBlobCompressionMode = true;
       Advance(lexer);
     } else if (option.IsKeyword(kwBLOBCOMPRESSIONALGORITHM)) {

@@ -37,7 +37,7 @@ struct TSQLFieldDef {
   bool hasAutoIncCycled = false;
   int32_t blobBlockSize = 0;
   bool hasBlobBlockSize = false;
-  uint8_t blobCompressionMode = 0;
+  int64_t blobCompressionMode = 0;  // as written; the table takes 1..9
   bool hasBlobCompressionMode = false;
   uint8_t blobCompressionAlgorithm = 0;
   bool hasBlobCompressionAlgorithm = false;

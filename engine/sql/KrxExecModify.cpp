@@ -142,6 +142,7 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   TKrxExecSession& target =
       KrxTableSession(session, target_.databaseName, target_.password, target_.tableName, target_.inMemory, external);
   std::shared_ptr<TKrxExecTable> targetTable = KrxOpenExecTable(target, target_.tableName);
+  KrxRefuseInMemoryChangeInTransaction(session, targetTable->InMemory(), target_.tableName);
   TKrxTableData& table = targetTable->Data();
   const TKrxFieldDefs& fields = table.Fields();
   const TKrxValueFormat& format = target.ValueFormat();
@@ -240,7 +241,9 @@ void TKrxSQLUpdate::Execute(TKrxExecSession& session) {
     TKrxAOTable& rows = RowsTable(*tree);
     // The rows of a table of another file are changed in that file's session.
     TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
-    TableWriter writer(KrxOpenExecTable(target, target_.tableName), target, KrxError::ChangeTableLocked);
+    std::shared_ptr<TKrxExecTable> targetTable = KrxOpenExecTable(target, target_.tableName);
+    KrxRefuseInMemoryChangeInTransaction(session, targetTable->InMemory(), target_.tableName);
+    TableWriter writer(targetTable, target, KrxError::ChangeTableLocked);
     TKrxTableData& table = writer.Table().Data();
     const TKrxFieldDefs& fields = table.Fields();
 
@@ -318,10 +321,12 @@ void TKrxSQLDelete::Execute(TKrxExecSession& session) {
   TKrxAOTable& rows = RowsTable(*tree);
   rows.SetKeepBlobValues(false);  // the records go, their values are not read
   TKrxExecSession& target = rows.OwnSession() ? *rows.OwnSession() : session;
+  std::shared_ptr<TKrxExecTable> targetTable = KrxOpenExecTable(target, rows.TableName());
+  KrxRefuseInMemoryChangeInTransaction(session, targetTable->InMemory(), rows.TableName());
   // Locked before the rows are chosen, as for UPDATE: no other session can
   // change a chosen record so that it no longer meets the condition before
   // it is deleted.
-  TableWriter writer(KrxOpenExecTable(target, rows.TableName()), target, KrxError::ChangeTableLocked);
+  TableWriter writer(targetTable, target, KrxError::ChangeTableLocked);
   TKrxStatementLocks readLocks;
   readLocks.LockTreeForReading(*tree, session);
   tree->Execute(session);

@@ -23,6 +23,30 @@ std::unique_ptr<TKrxExecSession> TKrxExecSession::OpenExternal(const std::string
   return std::make_unique<TKrxExternalExecSession>(fileName, password, ValueFormat());
 }
 
+void TKrxExecSession::RunStatement(const std::function<void()>& statement) {
+  TKrxDiskDatabaseData* database = InTransaction() ? FileDatabase() : nullptr;
+  if (database == nullptr) {
+    statement();
+    return;
+  }
+  const int32_t session = SessionID();
+  database->SetSavepoint(session);
+  try {
+    statement();
+  } catch (...) {
+    try {
+      database->RollbackToSavepoint(session);
+    } catch (...) {
+      try {
+        if (InTransaction()) Rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  database->ReleaseSavepoint(session);
+}
+
 TKrxTemporaryDatabaseData& TKrxDirectExecSession::TemporaryDatabase() {
   return temporary_ ? *temporary_ : TKrxExecSession::TemporaryDatabase();
 }
@@ -43,8 +67,7 @@ void TKrxDirectExecSession::Rollback() {
   inTransaction_ = false;
   database_.Rollback(session_);
   // Shared table objects keep counters read from the rolled back pages.
-  for (const std::string& name : database_.TableList().TableNames())
-    TKrxDiskTableData::OpenTable(database_, name)->CleanupAfterRollback(session_);
+  TKrxDiskTableData::CleanupLoadedAfterRollback(database_, session_);
 }
 
 }  // namespace krx

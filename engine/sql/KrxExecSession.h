@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,15 @@ class TKrxExecSession {
   // tables they need for their own work. A session that is given none
   // makes one of its own on first use.
   virtual TKrxTemporaryDatabaseData& TemporaryDatabase();
+  // The database file whose transactions the session runs; none for a
+  // connection to the in-memory or temporary database.
+  virtual TKrxDiskDatabaseData* FileDatabase() { return InMemoryStore() ? nullptr : &Database(); }
+
+  // Runs one statement. Inside a transaction it runs under a savepoint of
+  // the session's pages: a statement that fails takes back its own changes
+  // and the transaction goes on without them. Should the savepoint itself
+  // fail, the whole transaction is rolled back rather than kept half done.
+  void RunStatement(const std::function<void()>& statement);
 
  private:
   std::unique_ptr<TKrxTemporaryDatabaseData> ownTemporary_;

@@ -1,6 +1,7 @@
 #include "KrxExecTable.h"
 
 #include "KrxDatabaseDataDisk.h"
+#include "KrxException.h"
 #include "KrxMemoryDatabaseData.h"
 #include "KrxTableDataDisk.h"
 #include "KrxTableDataStream.h"
@@ -113,6 +114,10 @@ void KrxDropExecTable(TKrxExecSession& session, const std::string& name) {
 void KrxRenameExecTable(TKrxExecSession& session, const std::string& name, const std::string& newName) {
   if (session.InMemoryStore()) TKrxStreamTableData::RenameTable(*session.MemoryDatabase(), name, newName);
   else TKrxDiskTableData::RenameTable(session.Database(), name, newName, session.SessionID());
+}
+
+void KrxRefuseInMemoryChangeInTransaction(const TKrxExecSession& query, bool inMemory, const std::string& name) {
+  if (inMemory && query.InTransaction()) throw EKrxException(KrxError::InMemoryChangeInTransaction, name);
 }
 
 void KrxSetBlobData(TKrxTableData& table, TKrxCursor& cursor, int fieldNo, const uint8_t* data, size_t size) {

@@ -65,6 +65,12 @@ void KrxCreateExecTable(TKrxExecSession& session, const std::string& name, const
 void KrxDropExecTable(TKrxExecSession& session, const std::string& name);
 void KrxRenameExecTable(TKrxExecSession& session, const std::string& name, const std::string& newName);
 
+// In-memory tables keep every change at once: a ROLLBACK could not undo a
+// change made to one inside a transaction of the statement's session, so
+// such a change is refused ("Cannot change in-memory table '%s' inside a
+// transaction...").
+void KrxRefuseInMemoryChangeInTransaction(const TKrxExecSession& query, bool inMemory, const std::string& name);
+
 // Sets a BLOB field of the cursor's record in either store.
 void KrxSetBlobData(TKrxTableData& table, TKrxCursor& cursor, int fieldNo, const uint8_t* data, size_t size);
 

@@ -58,44 +58,5 @@ std::string KrxNameOf(const TToken& token) {
   return std::string(token.text);
 }
 
-namespace {
-
-// Bytes of the character at text[pos]: national characters are kept whole
-// so that a trail byte is never taken for a letter.
-size_t CharBytes(std::string_view text, size_t pos) {
-  const unsigned char lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x81 || lead == 0xFF || pos + 1 >= text.size()) return 1;
-  const unsigned char second = static_cast<unsigned char>(text[pos + 1]);
-  if (second >= '0' && second <= '9' && pos + 3 < text.size()) return 4;
-  return 2;
-}
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
-std::string KrxUpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (size_t i = 0; i < upper.size();) {
-    const size_t len = CharBytes(upper, i);
-    if (len == 1) upper[i] = UpperAscii(upper[i]);
-    i += len;
-  }
-  return upper;
-}
-
-bool KrxSameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size();) {
-    const size_t len = CharBytes(a, i);
-    if (len == 1) {
-      if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    } else if (a.compare(i, len, b, i, len) != 0) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 }  // namespace krx

@@ -8,6 +8,7 @@
 
 #include "KrxErrors.h"
 #include "KrxLexer.h"
+#include "KrxLocale.h"
 
 namespace krx {
 
@@ -64,9 +65,6 @@ inline bool KrxIsWord(const TToken& token, const char* text) {
   return token.kind == tkWord && token.text == text;
 }
 
-// The token's text in upper case (ASCII letters only; national bytes kept).
-std::string KrxUpperAscii(std::string_view text);
-
 // Held by every parse routine that can recurse into itself (a condition, a
 // value, a query expression). The recursive descent takes stack for each
 // level, so text nested beyond any real statement (generated or hostile)
@@ -82,9 +80,5 @@ class TKrxNestingGuard {
  private:
   TKrxLexer& lexer_;
 };
-
-// Case-insensitive equality of two names (ASCII letters; national bytes
-// compare exactly).
-bool KrxSameName(const std::string& a, const std::string& b);
 
 }  // namespace krx

@@ -1,5 +1,6 @@
 #include "KrxProcessor.h"
 
+#include "KrxExecSession.h"
 #include "KrxParserErrors.h"
 #include "KrxStatement.h"
 
@@ -33,7 +34,7 @@ void TKrxSQLProcessor::Execute(TKrxExecSession& session) {
   Parse();
   for (const auto& statement : run_->statements) {
     result_.reset();
-    statement->Execute(session);
+    session.RunStatement([&] { statement->Execute(session); });
     rowsAffected_ += statement->RowsAffected();
     result_ = statement->TakeResult();
   }

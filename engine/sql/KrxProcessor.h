@@ -9,7 +9,9 @@
 //                              error stops before anything runs), then runs
 //                              the statements one after another in the
 //                              session (KrxExecSession.h). An error stops the
-//                              run; what earlier statements did stays done.
+//                              run; what earlier statements did stays done,
+//                              and a statement that fails inside a
+//                              transaction takes back its own changes.
 //   3. RowsAffected()          the sum over the statements of the run (64
 //                              bits).
 //      TakeResult()            the rows of the last statement when it

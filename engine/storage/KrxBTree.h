@@ -100,6 +100,7 @@ class TKrxBTree {
   int Height(int32_t session);
   // Pages of the tree, for tests and checks.
   int64_t PageCount(int32_t session);
+  void CollectPages(int32_t session, std::vector<int32_t>& pages);
 
   // Deletes every page of the tree, the root too.
   void Drop(int32_t session);
@@ -142,7 +143,6 @@ class TKrxBTree {
   void SplitRoot(int32_t session, TKrxPage& root, const uint8_t* entries, int count, size_t entrySize);
   void Rebalance(int32_t session, TKrxKeyPath& path);
   void InitPage(TKrxPage& page, bool root, bool leaf, bool firstRoot);
-  void CollectPages(int32_t session, std::vector<int32_t>& pages);
 
   TKrxPageManager& pm_;
   const TKrxBTreeKeyRef& keyRef_;

@@ -299,25 +299,27 @@ void TKrxDiskBlobManager::DeleteLarge(int32_t session, const TKrxBlobRef& ref) {
   for (int32_t p : LargeBlobPages(session, ref)) pm_.DeletePage(session, p);
 }
 
+bool TKrxDiskBlobManager::IsLarge(int32_t session, const TKrxBlobRef& ref) {
+  if (ref.entryID == kKrxLargeBlobID) return true;
+  if (ref.entryID != 255) return false;
+  TKrxBlobValue probe;
+  try {
+    return ReadLarge(session, ref, probe);
+  } catch (const EKrxException&) {
+    return false;
+  }
+}
+
 void TKrxDiskBlobManager::Delete(int32_t session, const TKrxBlobRef& ref) {
   if (!ref.HasValue()) return;
-  if (ref.entryID == kKrxLargeBlobID) {
-    DeleteLarge(session, ref);
-    return;
-  }
-  if (ref.entryID == 255) {
-    TKrxBlobValue probe;
-    bool large = false;
-    try {
-      large = ReadLarge(session, ref, probe);
-    } catch (const EKrxException&) {
-    }
-    if (large) {
-      DeleteLarge(session, ref);
-      return;
-    }
-  }
-  DeleteShared(session, ref);
+  if (IsLarge(session, ref)) DeleteLarge(session, ref);
+  else DeleteShared(session, ref);
+}
+
+std::vector<int32_t> TKrxDiskBlobManager::ValuePages(int32_t session, const TKrxBlobRef& ref) {
+  if (!ref.HasValue()) return {};
+  if (IsLarge(session, ref)) return LargeBlobPages(session, ref);
+  return {ref.pageNo};
 }
 
 uint32_t TKrxDiskBlobManager::NewCacheEntry() {

@@ -72,6 +72,8 @@ class TKrxDiskBlobManager {
   void Delete(int32_t session, const TKrxBlobRef& ref);
   // Pages holding a large BLOB (content and list), for checks.
   std::vector<int32_t> LargeBlobPages(int32_t session, const TKrxBlobRef& ref);
+  // Pages holding a value: its shared page, or a large BLOB's pages.
+  std::vector<int32_t> ValuePages(int32_t session, const TKrxBlobRef& ref);
 
   // ---- the cache of record buffers ----
   uint32_t NewCacheEntry();
@@ -81,6 +83,9 @@ class TKrxDiskBlobManager {
   size_t LiveCacheEntries() const;
 
  private:
+  // Whether a reference names a large BLOB (an entry ID of 255 may be
+  // either: the first page tells).
+  bool IsLarge(int32_t session, const TKrxBlobRef& ref);
   TKrxBlobRef WriteShared(int32_t session, const TKrxBlobValue& value);
   TKrxBlobRef WriteLarge(int32_t session, const TKrxBlobValue& value);
   bool ReadShared(int32_t session, const TKrxBlobRef& ref, TKrxBlobValue& value);

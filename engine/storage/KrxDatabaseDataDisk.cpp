@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "KrxException.h"
+#include "KrxLocale.h"
+#include "KrxRepairLog.h"
 #include "KrxTableDataDisk.h"
 
 namespace krx {
@@ -44,7 +46,7 @@ std::shared_ptr<TKrxDiskDatabaseData> TKrxDiskDatabaseData::Acquire(const std::s
   std::string key = RegistryKey(fileName);
   if (!multiUserSessionName.empty()) {
     key += '\x01';
-    for (char c : multiUserSessionName) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    key += KrxNameKey(multiUserSessionName);
   }
   if (auto existing = registry.byFile[key].lock()) return existing;
   auto created = std::make_shared<TKrxDiskDatabaseData>(fileName);
@@ -187,17 +189,45 @@ void TKrxDiskDatabaseData::Rollback(int32_t session) {
   tableLocks_->ReleaseTransactionLocks(session);
 }
 
+void TKrxDiskDatabaseData::SetSavepoint(int32_t session) {
+  std::lock_guard<std::recursive_mutex> guard(CriticalSection());
+  pageManager_->SetSavepoint(session);
+}
+
+void TKrxDiskDatabaseData::RollbackToSavepoint(int32_t session) {
+  std::lock_guard<std::recursive_mutex> guard(CriticalSection());
+  pageManager_->RollbackToSavepoint(session);
+  TKrxDiskTableData::CleanupLoadedAfterRollback(*this, session);
+}
+
+void TKrxDiskDatabaseData::ReleaseSavepoint(int32_t session) {
+  std::lock_guard<std::recursive_mutex> guard(CriticalSection());
+  pageManager_->ReleaseSavepoint(session);
+}
+
 bool TKrxDiskDatabaseData::UsesSessionSlots() const { return multiUser_ && !exclusive_; }
 
 int32_t TKrxDiskDatabaseData::ConnectSession() {
   std::lock_guard<std::recursive_mutex> guard(CriticalSection());
   if (UsesSessionSlots()) {
     if (!activeSessions_->LockSessions()) throw EKrxException(KrxError::CannotConnectSession);
+    // Nobody connected, and nobody can connect while the sessions lock is
+    // held: no other process holds a transaction on the file.
+    const bool alone = sessions_.empty() && !readOnly_ && !activeSessions_->File().IsRegionLocked(0, maxConnections_);
     int32_t slot = -1;
     // A read-only descriptor's shared lock would be granted beside another
     // read-only process's one: a slot held by anybody is passed over.
     for (int32_t s = 0; s < maxConnections_ && slot < 0; ++s)
       if ((!readOnly_ || !activeSessions_->IsSlotLocked(s)) && activeSessions_->LockSlot(s)) slot = s;
+    if (alone && slot >= 0) {
+      try {
+        FreeUncommittedPages();
+      } catch (...) {
+        activeSessions_->UnlockSlot(slot);
+        activeSessions_->UnlockSessions();
+        throw;
+      }
+    }
     if (!activeSessions_->UnlockSessions()) {
       if (slot >= 0) activeSessions_->UnlockSlot(slot);
       throw EKrxException(KrxError::CannotUnlockSessionsFile);
@@ -207,6 +237,7 @@ int32_t TKrxDiskDatabaseData::ConnectSession() {
     return slot;
   }
   if (sessions_.empty() && !readOnly_ && !exclusive_ && !singleUserClaim_) ClaimSingleUse();
+  if (sessions_.empty() && !readOnly_ && (exclusive_ || singleUserClaim_)) FreeUncommittedPages();
   int32_t number = 0;
   while (std::find(sessions_.begin(), sessions_.end(), number) != sessions_.end()) ++number;
   sessions_.push_back(number);
@@ -222,6 +253,7 @@ void TKrxDiskDatabaseData::ClaimSingleUse() {
   }
   if (claimed) {
     singleUserClaim_ = true;
+    pageManager_->SetSoleWriter(true);
     return;
   }
   // Another process is connected: this one may only read.
@@ -248,9 +280,21 @@ void TKrxDiskDatabaseData::DisconnectSession(int32_t session) {
     if (!sessionsLocked || !unlocked) throw EKrxException(KrxError::CannotDisconnectSession);
   } else if (sessions_.empty() && singleUserClaim_) {
     singleUserClaim_ = false;
+    pageManager_->SetSoleWriter(false);
     if (!activeSessions_->File().UnlockRegion(0, maxConnections_)) throw EKrxException(KrxError::CannotDisconnectSession);
   }
   if (locksLeft) std::rethrow_exception(locksLeft);
+}
+
+void TKrxDiskDatabaseData::FreeUncommittedPages() {
+  const std::vector<int32_t> freed = pageManager_->FreeUncommittedPages();
+  if (freed.empty()) return;
+  std::string text = std::to_string(freed.size()) +
+                     " pages were marked in use that no commit had written (left by a process that ended inside a "
+                     "transaction); they were freed:";
+  for (size_t i = 0; i < freed.size() && i < 20; ++i) text += " " + std::to_string(freed[i]);
+  if (freed.size() > 20) text += " ...";
+  KrxRepairLog::Append(name_, text);
 }
 
 int32_t TKrxDiskDatabaseData::GetNextObjectID() {

@@ -81,11 +81,21 @@ class TKrxDiskDatabaseData : public TKrxDatabaseData {
   // open); the transaction locks go after the pages are written.
   void Commit(int32_t session, bool flush) override;
   void Rollback(int32_t session) override;
+  // A statement inside a transaction (see TKrxPageManager::SetSavepoint):
+  // taking it back drops what it changed, the tables loaded reading again
+  // what the session's pages now say.
+  void SetSavepoint(int32_t session);
+  void RollbackToSavepoint(int32_t session);
+  void ReleaseSavepoint(int32_t session);
   int32_t GetNextObjectID();
 
  private:
   void CloseParts();
   void ClaimSingleUse();
+  // Frees the pages a process that died inside a transaction left marked in
+  // use, noting them in the repair log. Only while no other process can
+  // hold a transaction on the file.
+  void FreeUncommittedPages();
   bool UsesSessionSlots() const;
 
   std::unique_ptr<TKrxDiskPageManager> pageManager_;

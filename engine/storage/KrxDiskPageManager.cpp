@@ -16,6 +16,7 @@
 #include "KrxCRC32.h"
 #include "KrxException.h"
 #include "KrxProtection.h"
+#include "KrxRepairLog.h"
 
 namespace krx {
 
@@ -70,6 +71,8 @@ void TKrxDiskPageManager::ResetState() {
   inCommit_ = false;
   commitWrites_ = 0;
   journalCheckOnLock_ = false;
+  soleWriter_ = false;
+  tablesLockCount_ = 0;
   readThrough_.reset();
   SetMultiUser(false);
 }
@@ -124,11 +127,17 @@ void TKrxDiskPageManager::UnlockHeader() {
 
 void TKrxDiskPageManager::LockTables() {
   CheckOpen();
+  if (tablesLockCount_ > 0) {
+    ++tablesLockCount_;
+    return;
+  }
   if (!RetryLock(kKrxTablesLockPosition)) throw EKrxException(KrxError::DatabaseTablesLocked);
+  tablesLockCount_ = 1;
 }
 
 void TKrxDiskPageManager::UnlockTables() {
   CheckOpen();
+  if (tablesLockCount_ <= 0 || --tablesLockCount_ > 0) return;
   if (!exclusive_ && !file_.UnlockByte(imageStart_ + kKrxTablesLockPosition))
     throw EKrxException(KrxError::CannotUnlockDatabaseTables);
 }
@@ -198,6 +207,8 @@ void TKrxDiskPageManager::CreateDatabaseFile(const std::string& fileName, const 
     header_.pageSize = pageSize;
     header_.extentPageCount = extentPageCount;
     header_.encrypted = !password.password.empty();
+    header_.fileIdentity = KrxNewFileIdentity();
+    soleWriter_ = true;
     security_ = TKrxSecurityHeader{};
     if (header_.encrypted) {
       security_.cipherID = password.cipherID;
@@ -317,6 +328,7 @@ bool TKrxDiskPageManager::OpenDatabaseFile(const std::string& fileName, const TK
     freeSpace_ = std::make_unique<TKrxDatabaseFreeSpaceManager>(static_cast<IKrxMapPageStore&>(*this), header_.pageSize, header_.extentPageCount,
                                                                 header_.lastUsedPageNo, header_.totalPageCount);
     journalCheckOnLock_ = multiUser && !readOnly_;
+    if (!readOnly_ && header_.fileIdentity == 0) GiveFileIdentity();
   } catch (...) {
     freeSpace_.reset();
     if (file_.IsOpen()) {
@@ -329,6 +341,23 @@ bool TKrxDiskPageManager::OpenDatabaseFile(const std::string& fileName, const TK
     throw;
   }
   return repairNeeded;
+}
+
+void TKrxDiskPageManager::GiveFileIdentity() {
+  // A file made before identities gets one from its first writer, so that
+  // its journals name it from now on.
+  LockHeader();
+  try {
+    ReadMainHeader();
+    if (header_.fileIdentity == 0) {
+      header_.fileIdentity = KrxNewFileIdentity();
+      WriteMainHeader();
+    }
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
 }
 
 void TKrxDiskPageManager::CloseDatabaseFile() {
@@ -446,6 +475,14 @@ int32_t TKrxDiskPageManager::AllocatePageNo() {
   LockHeader();
   int32_t pageNo;
   try {
+    // The page is in use in the maps from now on, but nothing is written to
+    // it before its transaction commits: should the process die first, the
+    // next open must look for it. The flag goes first.
+    ReadMainHeader();
+    if (!header_.uncommittedAllocations) {
+      header_.uncommittedAllocations = true;
+      WriteMainHeader();
+    }
     pageNo = freeSpace_->AllocatePageNo();
   } catch (...) {
     UnlockHeader();
@@ -610,11 +647,51 @@ void TKrxDiskPageManager::PlayBack(const TKrxJournalContents& journal) {
   // again from the same journal.
   for (const auto& [pageNo, image] : journal.pages)
     file_.WriteBuffer(image.data(), PagePosition(pageNo), static_cast<int64_t>(image.size()));
-  file_.WriteBuffer(journal.headerImage.data(), imageStart_, static_cast<int64_t>(journal.headerImage.size()));
+  // The pages the transaction allocated stay marked in use in the maps as
+  // they were before the commit, but now hold what no commit owns: they are
+  // marked released, and the header asks the next sole opener to free them.
+  std::vector<uint8_t> header = journal.headerImage;
+  if (!journal.allocatedPages.empty() && header.size() >= kKrxMainHeaderSize) {
+    uint8_t released[4];
+    PutI32(released, 0, kKrxReleasedWriteCounter);
+    for (int32_t pageNo : journal.allocatedPages)
+      if (pageNo >= 0 && PagePosition(pageNo) + static_cast<int64_t>(PageSize()) <= journal.oldFileSize)
+        file_.WriteBuffer(released, PagePosition(pageNo) + KrxPageHeader::kWriteCounter, 4);
+    TKrxMainHeader restored = TKrxMainHeader::Decode(header.data());
+    restored.uncommittedAllocations = true;
+    restored.Encode(header.data());
+  }
+  file_.WriteBuffer(header.data(), imageStart_, static_cast<int64_t>(header.size()));
   // Pages the commit added beyond the old end go; pages it cut off came back
   // with their images above.
   if (file_.GetSize() != journal.oldFileSize) file_.SetSize(journal.oldFileSize);
   file_.FlushFileBuffers();
+}
+
+bool TKrxDiskPageManager::JournalBelongs(const TKrxJournalContents& journal, const TKrxMainHeader& onDisk) const {
+  if (journal.headerImage.size() < kKrxMainHeaderSize) return false;
+  const TKrxMainHeader before = TKrxMainHeader::Decode(journal.headerImage.data());
+  if (before.fileIdentity != onDisk.fileIdentity) return false;
+  // The file stands where the commit began (pages being written, or none
+  // yet), or the commit wrote its last header but the journal, which makes
+  // it durable, was not deleted yet.
+  return onDisk.commitCounter == before.commitCounter ||
+         (onDisk.commitCounter == before.commitCounter + 1 && onDisk.fileState == kKrxFileStateConsistent);
+}
+
+void TKrxDiskPageManager::SetJournalAside(const std::string& name, const TKrxMainHeader& onDisk,
+                                          const TKrxJournalContents* journal) {
+  const std::string asideName = KrxJournal::SetAside(name);
+  std::string text = "Journal " + name + " does not belong to this state of database file " + fileName_ +
+                     " (file identity " + std::to_string(onDisk.fileIdentity) + ", CommitCounter " +
+                     std::to_string(onDisk.commitCounter);
+  if (journal != nullptr && journal->headerImage.size() >= kKrxMainHeaderSize) {
+    const TKrxMainHeader before = TKrxMainHeader::Decode(journal->headerImage.data());
+    text += "; the journal undoes file identity " + std::to_string(before.fileIdentity) + ", CommitCounter " +
+            std::to_string(before.commitCounter);
+  }
+  text += "): it was not played back and is kept as " + asideName;
+  KrxRepairLog::Append(fileName_, text);
 }
 
 void TKrxDiskPageManager::RecoverFromJournal() {
@@ -638,15 +715,24 @@ void TKrxDiskPageManager::RecoverFromJournal() {
   switch (KrxJournal::Read(name, onDisk.pageSize, imageStart_, journal)) {
     case TKrxJournalState::Absent:
       return;
-    case TKrxJournalState::OtherFile:
-      throw EKrxException(KrxError::JournalOfOtherFile, name, fileName_);
     case TKrxJournalState::Complete:
-      if (readOnly_) {
-        readThrough_ = std::make_unique<TKrxJournalContents>(std::move(journal));
-      } else {
-        PlayBack(journal);
-        KrxJournal::Remove(name, true);
+      if (JournalBelongs(journal, onDisk)) {
+        if (readOnly_) {
+          readThrough_ = std::make_unique<TKrxJournalContents>(std::move(journal));
+        } else {
+          PlayBack(journal);
+          KrxJournal::Remove(name, true);
+        }
+        return;
       }
+      [[fallthrough]];
+    case TKrxJournalState::OtherFile:
+      // A journal of another file, or of another state of this one (a
+      // backup copied over the file): played back, it would mix two states.
+      // Over a consistent file it is set aside; a file whose commit was cut
+      // off cannot be restored without its own journal and is refused.
+      if (onDisk.fileState != kKrxFileStateConsistent) throw EKrxException(KrxError::JournalOfOtherFile, name, fileName_);
+      if (!readOnly_) SetJournalAside(name, onDisk, journal.headerImage.empty() ? nullptr : &journal);
       return;
     case TKrxJournalState::Incomplete:
     case TKrxJournalState::Damaged:
@@ -682,7 +768,7 @@ void TKrxDiskPageManager::WriteJournal(int32_t session, bool flush, const uint8_
 
   std::string name = KrxJournal::NameFor(fileName_);
   journal_.Begin(name, static_cast<uint16_t>(PageSize()), imageStart_, file_.GetSize(),
-                 static_cast<int32_t>(pages.size()), headerImage, kKrxMainHeaderSize);
+                 static_cast<int32_t>(pages.size()), headerImage, kKrxMainHeaderSize, allocated);
   try {
     for (int32_t pageNo : pages) {
       uint8_t* image = journal_.AddPage(pageNo);
@@ -758,6 +844,7 @@ void TKrxDiskPageManager::Commit(int32_t session, bool flush) {
       ReadMainHeader();  // the batch may have changed the page counts
       ++header_.commitCounter;
       header_.fileState = kKrxFileStateConsistent;
+      if (SoleWriter() && !AnySessionHasAllocated()) header_.uncommittedAllocations = false;
       WriteMainHeader();
       inCommit_ = false;
       if (flush) file_.FlushFileBuffers();
@@ -778,6 +865,59 @@ void TKrxDiskPageManager::Commit(int32_t session, bool flush) {
 void TKrxDiskPageManager::Rollback(int32_t session) {
   CheckOpen();
   TKrxPageManager::Rollback(session);
+  if (readOnly_ || !SoleWriter() || !header_.uncommittedAllocations || AnySessionHasAllocated()) return;
+  // The pages the transaction allocated are free again: no page is in use
+  // that no commit wrote.
+  LockHeader();
+  try {
+    ReadMainHeader();
+    if (header_.uncommittedAllocations) {
+      header_.uncommittedAllocations = false;
+      WriteMainHeader();
+    }
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+}
+
+std::vector<int32_t> TKrxDiskPageManager::FreeUncommittedPages() {
+  CheckOpen();
+  std::vector<int32_t> freed;
+  if (readOnly_) return freed;
+  LockHeader();
+  try {
+    ReadMainHeader();
+    if (header_.uncommittedAllocations) {
+      // A page written by a commit carries the page signature and a
+      // WriteCounter below the released mark; a page allocated by a
+      // transaction that never committed was never written (zeros) or
+      // still carries the mark it got when it was last released.
+      uint8_t pageHeader[kKrxPageHeaderSize];
+      for (int32_t pageNo : freeSpace_->PagesInUse()) {
+        if (!ReadStoredBytes(pageNo, 0, pageHeader, kKrxPageHeaderSize)) continue;  // cut off: left alone
+        if (std::memcmp(pageHeader, kKrxPageSignature, 4) == 0 &&
+            GetI32(pageHeader, KrxPageHeader::kWriteCounter) != kKrxReleasedWriteCounter)
+          continue;
+        DeletePage(kKrxEngineSession, pageNo);
+        freed.push_back(pageNo);
+      }
+      Commit(kKrxEngineSession, false);
+      ReadMainHeader();
+      header_.uncommittedAllocations = false;
+      WriteMainHeader();
+    }
+  } catch (...) {
+    try {
+      TKrxPageManager::Rollback(kKrxEngineSession);
+    } catch (...) {
+    }
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+  return freed;
 }
 
 }  // namespace krx

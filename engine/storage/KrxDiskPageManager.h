@@ -80,6 +80,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   // anything is read.
   void SettleHotJournal();
   int HeaderLockCount() const { return headerLockCount_; }
+  // Re-entrant within the process, as the header lock.
   void LockTables();
   void UnlockTables();
 
@@ -91,6 +92,18 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void Commit(int32_t session) override { Commit(session, false); }
   void Commit(int32_t session, bool flush);
   void Rollback(int32_t session) override;
+
+  // Pages allocated by a transaction stay marked in use while it runs, with
+  // nothing written to them before its commit; the header flags the file
+  // meanwhile. A process whose transactions end, all of them, while it is
+  // the file's only writer (SetSoleWriter) clears the flag. A process that
+  // died leaves it set: the next sole writer calls FreeUncommittedPages,
+  // which frees every page marked in use that no commit wrote (no page
+  // signature, or the released mark) and returns their numbers. Call it
+  // only while no other process can hold a transaction on the file.
+  void SetSoleWriter(bool sole) { soleWriter_ = sole; }
+  bool SoleWriter() const { return exclusive_ || soleWriter_; }
+  std::vector<int32_t> FreeUncommittedPages();
 
   TKrxDatabaseFreeSpaceManager& FreeSpace() { return *freeSpace_; }
   // Which cached table pages the sessions may use unchecked (multi-user).
@@ -144,7 +157,14 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   bool ReadStoredBytes(int32_t pageNo, int64_t offset, uint8_t* buffer, int64_t count);
   // Journal handling: see KrxJournal.h.
   void RecoverFromJournal();
+  // Whether a journal was written for the state the file is in: the same
+  // file identity, and the CommitCounter the commit began at (or that
+  // commit's own, its last header written but the journal not yet emptied).
+  bool JournalBelongs(const TKrxJournalContents& journal, const TKrxMainHeader& onDisk) const;
+  // Renames a journal that does not belong and says so in the repair log.
+  void SetJournalAside(const std::string& name, const TKrxMainHeader& onDisk, const TKrxJournalContents* journal);
   void PlayBack(const TKrxJournalContents& journal);
+  void GiveFileIdentity();
   void WriteJournal(int32_t session, bool flush, const uint8_t* headerImage);
   void UndoFailedCommit();
   void RemoveEmptyJournal();
@@ -172,6 +192,8 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   bool exclusive_ = false;
   bool readOnly_ = false;
   int headerLockCount_ = 0;
+  int tablesLockCount_ = 0;
+  bool soleWriter_ = false;
   int lockAttempts_ = 4500;
   int lockPauseMs_ = 20;
   std::function<void()> beforeCommitComplete_;

@@ -8,23 +8,6 @@
 
 namespace krx {
 
-namespace {
-// Capitals of the ASCII letters, every other byte as it is (what toupper
-// does for single bytes in the C, UTF-8 and GB18030 locales), without a call
-// per byte.
-inline unsigned char UpperByte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
-}
-}  // namespace
-
-bool KrxSameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperByte(a[i]) != UpperByte(b[i])) return false;
-  return true;
-}
-
 TKrxFieldDef& TKrxFieldDefs::Add(std::string name, TKrxAdvancedType type, int32_t size) {
   TKrxFieldDef def;
   def.name = std::move(name);
@@ -70,6 +53,12 @@ bool TKrxFieldDefs::HasBlobs() const {
   for (const TKrxFieldDef& f : fields_)
     if (f.IsBlob()) return true;
   return false;
+}
+
+void TKrxFieldDefs::CheckBlobCompressionModes(const std::string& tableName) const {
+  for (const TKrxFieldDef& f : fields_)
+    if (f.IsBlob() && f.blobCompressionAlgorithm != 0 && f.blobCompressionMode > 9)
+      throw EKrxException(KrxError::InvalidBlobCompressionMode, f.name, tableName);
 }
 
 void TKrxFieldDefs::Layout() {

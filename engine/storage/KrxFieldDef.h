@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "KrxDataTypes.h"
+#include "KrxLocale.h"
 #include "KrxVariant.h"
 
 namespace krx {
@@ -63,6 +64,9 @@ struct TKrxFieldDef {
   bool IsAutoInc() const { return KrxIsAutoIncType(advancedType); }
 };
 
+// A compression mode no algorithm takes (CheckBlobCompressionModes refuses it).
+constexpr uint8_t kKrxInvalidCompressionMode = 0xFF;
+
 class TKrxFieldDefs {
  public:
   // Adds a field of an advanced type; the storage type follows from it.
@@ -81,6 +85,10 @@ class TKrxFieldDefs {
   // As IndexOf, raising "Field '%s' not found".
   int FieldNoByName(std::string_view name) const;
   bool HasBlobs() const;
+  // A BLOB field compressed by an algorithm takes a mode in 1..9, or 0 for
+  // the algorithm's default ("Invalid BlobCompressionMode (must be in 1..9
+  // range) for blob field '%s'. Cannot create table '%s'").
+  void CheckBlobCompressionModes(const std::string& tableName) const;
 
   // Computes offsets and sizes; "Duplicate field name %s" when two fields
   // share a name.
@@ -141,8 +149,5 @@ void KrxAppendI64(std::vector<uint8_t>& out, int64_t v);
 uint8_t KrxReadU8(const uint8_t* data, size_t size, size_t& offset);
 int32_t KrxReadI32(const uint8_t* data, size_t size, size_t& offset);
 int64_t KrxReadI64(const uint8_t* data, size_t size, size_t& offset);
-
-// Case-insensitive equality of names (ASCII letters).
-bool KrxSameName(std::string_view a, std::string_view b);
 
 }  // namespace krx

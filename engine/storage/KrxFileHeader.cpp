@@ -1,6 +1,7 @@
 #include "KrxFileHeader.h"
 
 #include <cstring>
+#include <random>
 
 #include "KrxBytes.h"
 
@@ -18,6 +19,8 @@ void TKrxMainHeader::Encode(uint8_t* out) const {
   PutI32(out, 38, commitCounter);
   PutU8(out, 42, fileState);
   PutU8(out, 43, encrypted ? 0xFF : 0);
+  PutU64(out, 44, fileIdentity);
+  PutU8(out, 52, uncommittedAllocations ? 1 : 0);
 }
 
 TKrxMainHeader TKrxMainHeader::Decode(const uint8_t* in) {
@@ -32,7 +35,17 @@ TKrxMainHeader TKrxMainHeader::Decode(const uint8_t* in) {
   h.commitCounter = GetI32(in, 38);
   h.fileState = GetU8(in, 42);
   h.encrypted = GetU8(in, 43) != 0;
+  h.fileIdentity = GetU64(in, 44);
+  h.uncommittedAllocations = GetU8(in, 52) != 0;
   return h;
+}
+
+uint64_t KrxNewFileIdentity() {
+  std::random_device device;
+  for (;;) {
+    const uint64_t identity = (static_cast<uint64_t>(device()) << 32) ^ device();
+    if (identity != 0) return identity;
+  }
 }
 
 void TKrxSecurityHeader::Encode(uint8_t* out) const {

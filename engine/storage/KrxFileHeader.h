@@ -8,7 +8,11 @@
 //     34 i32 LastUsedPageNo (-1 none)    38 i32 CommitCounter
 //     42 u8  FileState (2 consistent, 1 commit being written)
 //     43 u8  encrypted flag (0 plain, 0xFF enciphered)
-//     44 32 bytes reserved, zero
+//     44 u64 file identity: random, written when the file is created (0 in
+//            a file made before identities; its first writer gives it one)
+//     52 u8  1 while pages may be marked in use that no commit wrote (pages
+//            allocated by a transaction not yet committed), else 0
+//     53 23 bytes reserved, zero
 //   security header, 280 bytes at 76
 //      0 u16 length 280                   2 u8 cipher id   3 u8 reserved
 //      4 256 bytes password check block (enciphered)
@@ -54,10 +58,15 @@ struct TKrxMainHeader {
   int32_t commitCounter = 0;
   uint8_t fileState = kKrxFileStateConsistent;
   bool encrypted = false;
+  uint64_t fileIdentity = 0;
+  bool uncommittedAllocations = false;
 
   void Encode(uint8_t* out) const;  // 76 bytes
   static TKrxMainHeader Decode(const uint8_t* in);
 };
+
+// A random file identity, never 0.
+uint64_t KrxNewFileIdentity();
 
 struct TKrxSecurityHeader {
   uint16_t length = kKrxSecurityHeaderSize;

@@ -74,6 +74,21 @@ bool TKrxDatabaseFreeSpaceManager::IsPageUsed(int32_t pageNo) {
   return used;
 }
 
+std::vector<int32_t> TKrxDatabaseFreeSpaceManager::PagesInUse() {
+  ReloadCounts();
+  std::vector<int32_t> pages;
+  const int32_t last = totalPageCount_ - 1;
+  for (int32_t pfsNo = 0; pfsNo <= last; pfsNo += pagesPerPFS_) {
+    const uint8_t* pfs = MapPage(pfsNo, static_cast<uint16_t>(TKrxPageType::PFS)) + kKrxPageHeaderSize;
+    for (int32_t pageNo = pfsNo; pageNo <= last && pageNo < pfsNo + pagesPerPFS_; ++pageNo) {
+      const int32_t bit = pageNo - pfsNo;
+      if (((pfs[bit / 8] >> (bit % 8)) & 1) != 0 && !IsMapPage(pageNo)) pages.push_back(pageNo);
+    }
+    ForgetMapPages();
+  }
+  return pages;
+}
+
 void TKrxDatabaseFreeSpaceManager::SetPageBit(int32_t pageNo, bool used) {
   if (pageNo < 0 || pageNo >= totalPageCount_)
     throw EKrxException(KrxError::PageCannotBeAddressed, pageNo, totalPageCount_);

@@ -45,6 +45,11 @@ class TKrxDatabaseFreeSpaceManager {
   void ReleasePageNo(int32_t pageNo);
   bool IsMapPage(int32_t pageNo) const;
   bool IsPageUsed(int32_t pageNo);
+  // Every page the maps mark in use, map pages left out, in order (the
+  // counts re-read from the header first). The whole file is looked at: a
+  // process that died in an allocation may have left a page marked beyond
+  // LastUsedPageNo.
+  std::vector<int32_t> PagesInUse();
 
   int32_t LastUsedPageNo() const { return lastUsedPageNo_; }
   int32_t TotalPageCount() const { return totalPageCount_; }

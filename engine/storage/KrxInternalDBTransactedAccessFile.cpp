@@ -47,15 +47,19 @@ TKrxInternalDBTransactedAccessFile::Header TKrxInternalDBTransactedAccessFile::R
 
 void TKrxInternalDBTransactedAccessFile::Delete(int32_t session) {
   CheckOpen("Delete");
-  int32_t pageNo = startPageNo_;
-  std::vector<int32_t> chain;
-  while (pageNo != kKrxNoPage) {
-    chain.push_back(pageNo);
+  for (int32_t p : Pages(session)) pageManager_.DeletePage(session, p);
+  Close();
+}
+
+std::vector<int32_t> TKrxInternalDBTransactedAccessFile::Pages(int32_t session) {
+  CheckOpen("Pages");
+  std::vector<int32_t> pages;
+  for (int32_t pageNo = startPageNo_; pageNo != kKrxNoPage;) {
+    pages.push_back(pageNo);
     TKrxHeldPage page(pageManager_.GetPage(session, pageNo, false, static_cast<uint8_t>(pageType_)));
     pageNo = page->GetNextPageNo();
   }
-  for (int32_t p : chain) pageManager_.DeletePage(session, p);
-  Close();
+  return pages;
 }
 
 void TKrxInternalDBTransactedAccessFile::SetSize(int32_t session, int32_t storedSize, uint8_t algorithm,

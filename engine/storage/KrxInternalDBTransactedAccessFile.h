@@ -31,6 +31,8 @@ class TKrxInternalDBTransactedAccessFile {
   uint16_t PageType() const { return pageType_; }
   // Deletes every page of the chain for the session; the file is closed.
   void Delete(int32_t session);
+  // The pages of the chain, first to last (for checks).
+  std::vector<int32_t> Pages(int32_t session);
 
   // Sets the stored size (growing or cutting the chain), the algorithm and
   // the uncompressed size recorded in the file header.

@@ -1,13 +1,16 @@
 // The journal file, all little-endian, P = page size, H = header image size:
 //
-//   header record, 44 + H bytes
-//      0 16 chars "KRXJOURNALFORMT1"
+//   header record, 48 + H + 4A bytes
+//      0 16 chars "KRXJOURNALFORMT2"
 //     16 u16 P                       18 u16 H (76, the main header)
 //     20 i64 image start of the database in its file
 //     28 i64 size of the database file before the commit, in bytes
 //     36 i32 N, the number of page records that follow
-//     40 H bytes the main header as it was on disk
-//     40+H u32 CRC-32 of bytes 0 .. 39+H
+//     40 i32 A, the number of pages the commit's transaction allocated
+//     44 H bytes the main header as it was on disk (its file identity and
+//        CommitCounter name the state the journal undoes)
+//     44+H A × i32 the allocated page numbers
+//     44+H+4A u32 CRC-32 of the bytes before it
 //   page record, N times, P + 8 bytes
 //      0 i32 page number
 //      4 P bytes the page as it was on disk (enciphered where the file is)
@@ -18,6 +21,11 @@
 //
 // A journal is complete when its length is exactly that of these records and
 // the closing record is present; it is sound when every CRC holds too.
+// An empty journal file is no journal (a commit empties the file at its
+// durable moment and the next one writes into it again).
+// Journals of the first format ("KRXJOURNALFORMT1", left by an older engine)
+// have no count A and no allocated pages: their header record is 44 + H
+// bytes, the header image at 40.
 #include "KrxJournal.h"
 
 #include <fcntl.h>
@@ -25,6 +33,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -36,9 +45,11 @@ namespace krx {
 
 namespace {
 
-constexpr char kSignature[] = "KRXJOURNALFORMT1";
+constexpr char kSignature[] = "KRXJOURNALFORMT2";
+constexpr char kFirstFormatSignature[] = "KRXJOURNALFORMT1";
 constexpr size_t kSignatureSize = 16;
-constexpr size_t kHeaderFixedSize = 40;
+constexpr size_t kHeaderFixedSize = 44;
+constexpr size_t kFirstFormatHeaderFixedSize = 40;
 constexpr char kClosingMarker[] = "JEND";
 constexpr size_t kClosingSize = 12;
 
@@ -107,13 +118,16 @@ TKrxJournalState Read(const std::string& journalName, uint16_t pageSize, int64_t
     if (error == ENOENT) return TKrxJournalState::Absent;
     throw EKrxException(KrxError::JournalCannotRead, journalName, ErrnoText(error));
   }
+  // An empty file is what commits leave between them: no journal.
+  if (bytes.empty()) return TKrxJournalState::Absent;
   // Cut off inside the signature: written by us and interrupted at once.
-  if (bytes.empty()) return TKrxJournalState::Incomplete;
   if (bytes.size() < kSignatureSize)
     return std::memcmp(bytes.data(), kSignature, bytes.size()) == 0 ? TKrxJournalState::Incomplete
                                                                      : TKrxJournalState::OtherFile;
-  if (std::memcmp(bytes.data(), kSignature, kSignatureSize) != 0) return TKrxJournalState::OtherFile;
-  if (bytes.size() < kHeaderFixedSize) return TKrxJournalState::Incomplete;
+  const bool firstFormat = std::memcmp(bytes.data(), kFirstFormatSignature, kSignatureSize) == 0;
+  if (!firstFormat && std::memcmp(bytes.data(), kSignature, kSignatureSize) != 0) return TKrxJournalState::OtherFile;
+  const size_t fixedSize = firstFormat ? kFirstFormatHeaderFixedSize : kHeaderFixedSize;
+  if (bytes.size() < fixedSize) return TKrxJournalState::Incomplete;
 
   const uint8_t* head = bytes.data();
   uint16_t journalPageSize = GetU16(head, 16);
@@ -121,7 +135,9 @@ TKrxJournalState Read(const std::string& journalName, uint16_t pageSize, int64_t
   int64_t journalImageStart = GetI64(head, 20);
   int64_t oldFileSize = GetI64(head, 28);
   int32_t pageCount = GetI32(head, 36);
-  size_t headerRecordSize = kHeaderFixedSize + headerImageSize + 4;
+  int32_t allocatedCount = firstFormat ? 0 : GetI32(head, 40);
+  if (allocatedCount < 0 || static_cast<size_t>(allocatedCount) > bytes.size() / 4) return TKrxJournalState::Damaged;
+  size_t headerRecordSize = fixedSize + headerImageSize + 4 * static_cast<size_t>(allocatedCount) + 4;
   bool headerSound = bytes.size() >= headerRecordSize && CrcHolds(head, headerRecordSize - 4);
   if (headerSound && (journalPageSize != pageSize || journalImageStart != imageStart))
     return TKrxJournalState::OtherFile;
@@ -144,7 +160,9 @@ TKrxJournalState Read(const std::string& journalName, uint16_t pageSize, int64_t
   contents.pageSize = journalPageSize;
   contents.imageStart = journalImageStart;
   contents.oldFileSize = oldFileSize;
-  contents.headerImage.assign(head + kHeaderFixedSize, head + kHeaderFixedSize + headerImageSize);
+  contents.headerImage.assign(head + fixedSize, head + fixedSize + headerImageSize);
+  for (int32_t i = 0; i < allocatedCount; ++i)
+    contents.allocatedPages.push_back(GetI32(head, fixedSize + headerImageSize + 4 * static_cast<size_t>(i)));
   const uint8_t* record = bytes.data() + headerRecordSize;
   for (int32_t i = 0; i < pageCount; ++i, record += pageRecordSize) {
     if (!CrcHolds(record, pageRecordSize - 4)) {
@@ -170,6 +188,18 @@ void RemoveIfEmpty(const std::string& journalName) {
     throw EKrxException(KrxError::JournalCannotDelete, journalName, ErrnoText(errno));
 }
 
+std::string SetAside(const std::string& journalName) {
+  for (int k = 1;; ++k) {
+    std::string name = journalName + "-set-aside-" + std::to_string(k);
+    struct stat st{};
+    if (::lstat(name.c_str(), &st) == 0) continue;  // taken, even when empty
+    if (::rename(journalName.c_str(), name.c_str()) != 0)
+      throw EKrxException(KrxError::JournalCannotSetAside, journalName, ErrnoText(errno));
+    SyncDirectoryOf(journalName);
+    return name;
+  }
+}
+
 }  // namespace KrxJournal
 
 TKrxJournalWriter::TKrxJournalWriter(const TKrxCommitStepHook* hook) : hook_(hook) {}
@@ -183,26 +213,31 @@ void TKrxJournalWriter::Close() {
 
 void TKrxJournalWriter::Begin(const std::string& journalName, uint16_t pageSize, int64_t imageStart,
                               int64_t oldFileSize, int32_t pageCount, const uint8_t* headerImage,
-                              size_t headerImageSize) {
+                              size_t headerImageSize, const std::vector<int32_t>& allocatedPages) {
   Close();
   name_ = journalName;
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
-  // A journal already there belongs to a commit not yet played back and
-  // must never be overwritten.
-  struct stat st{};
-  if (::fstat(fd_, &st) != 0 || st.st_size != 0) {
-    const int error = errno;
-    const bool occupied = st.st_size != 0;
-    Close();
-    if (occupied) throw EKrxException(KrxError::JournalAlreadyExists, name_);
-    throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(error));
+  // O_EXCL, and else only the empty regular file an earlier commit left: a
+  // journal that holds something belongs to a commit not yet played back
+  // and must never be overwritten. The caller holds the header lock, so no
+  // other commit writes into the file between the check and the write.
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd_ < 0 && errno == EEXIST) {
+    fd_ = ::open(name_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st{};
+    const bool empty = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    if (!empty && (fd_ >= 0 || errno == ELOOP)) {
+      Close();
+      throw EKrxException(KrxError::JournalAlreadyExists, name_);
+    }
   }
+  if (fd_ < 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
   pageSize_ = pageSize;
   pageCount_ = pageCount;
   pagesWritten_ = 0;
   records_ = 1;
-  headerRecordSize_ = kHeaderFixedSize + headerImageSize + 4;
+  const size_t allocatedAt = kHeaderFixedSize + headerImageSize;
+  const size_t crcAt = allocatedAt + 4 * allocatedPages.size();
+  headerRecordSize_ = crcAt + 4;
   used_ = 0;
   uint8_t* record = Append(headerRecordSize_);
   std::memcpy(record, kSignature, kSignatureSize);
@@ -211,8 +246,9 @@ void TKrxJournalWriter::Begin(const std::string& journalName, uint16_t pageSize,
   PutI64(record, 20, imageStart);
   PutI64(record, 28, oldFileSize);
   PutI32(record, 36, pageCount);
+  PutI32(record, 40, static_cast<int32_t>(allocatedPages.size()));
   std::memcpy(record + kHeaderFixedSize, headerImage, headerImageSize);
-  const size_t crcAt = kHeaderFixedSize + headerImageSize;
+  for (size_t i = 0; i < allocatedPages.size(); ++i) PutI32(record, allocatedAt + 4 * i, allocatedPages[i]);
   PutU32(record, crcAt, KrxCRC32(0, record, crcAt));
 }
 

@@ -2,7 +2,10 @@
 // in place, the original images of those pages and of the main header go to
 // a file beside the database (its name + "-journal"). While the journal
 // holds them, the commit it belongs to is not durable; a journal found later
-// (the commit was cut off) is played back, giving the state before it.
+// (the commit was cut off) is played back, giving the state before it, but
+// only over the state it was written for: the saved main header names the
+// file's identity and CommitCounter. A journal that does not belong is set
+// aside under another name.
 //
 // The file stays between commits: a commit empties it at its durable moment
 // and the next one writes into it again, which spares the file system an
@@ -42,6 +45,9 @@ struct TKrxJournalContents {
   int64_t oldFileSize = 0;
   std::vector<uint8_t> headerImage;
   std::map<int32_t, std::vector<uint8_t>> pages;  // page number -> image as on disk
+  // Pages the commit's transaction allocated: they held nothing committed
+  // and go back to the free space with the playback.
+  std::vector<int32_t> allocatedPages;
 
   const std::vector<uint8_t>* FindPage(int32_t pageNo) const {
     auto it = pages.find(pageNo);
@@ -62,6 +68,9 @@ void Remove(const std::string& journalName, bool flush);
 // Deletes the journal file when it is empty. The caller holds the header
 // lock, so no commit is writing into it meanwhile.
 void RemoveIfEmpty(const std::string& journalName);
+// Renames the journal to the first free name journalName + "-set-aside-" +
+// a number; returns that name.
+std::string SetAside(const std::string& journalName);
 // Makes the directory entry changes of the folder holding the file durable.
 void SyncDirectoryOf(const std::string& fileName);
 }  // namespace KrxJournal
@@ -78,8 +87,12 @@ class TKrxJournalWriter {
   TKrxJournalWriter(const TKrxJournalWriter&) = delete;
   TKrxJournalWriter& operator=(const TKrxJournalWriter&) = delete;
 
+  // The file is created, or taken over when it is empty (never when it
+  // holds something: "Journal file %s already exists"). allocatedPages are
+  // the pages the commit's transaction allocated.
   void Begin(const std::string& journalName, uint16_t pageSize, int64_t imageStart, int64_t oldFileSize,
-             int32_t pageCount, const uint8_t* headerImage, size_t headerImageSize);
+             int32_t pageCount, const uint8_t* headerImage, size_t headerImageSize,
+             const std::vector<int32_t>& allocatedPages);
   // Adds the record of a page and returns the place of its image, which the
   // caller fills (PageSize bytes) before Complete.
   uint8_t* AddPage(int32_t pageNo);

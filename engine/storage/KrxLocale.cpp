@@ -311,4 +311,30 @@ size_t KrxGbCharLength(std::string_view text, size_t pos) {
   return 1;
 }
 
+namespace {
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
+std::string KrxNameKey(std::string_view name) {
+  std::string key(name);
+  for (size_t i = 0; i < key.size(); i += KrxGbCharLength(key, i))
+    if (KrxGbCharLength(key, i) == 1) key[i] = UpperLetter(key[i]);
+  return key;
+}
+
+bool KrxSameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    // ASCII, the common case, without working out a character's length.
+    const size_t length = static_cast<unsigned char>(a[i]) < 0x80 ? 1 : KrxGbCharLength(a, i);
+    if (length == 1) {
+      if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
+    } else if (a.substr(i, length) != b.substr(i, length)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace krx

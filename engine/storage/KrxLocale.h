@@ -36,4 +36,12 @@ std::u16string KrxLowerWideString(std::u16string_view text);
 // 1 for a stray byte), so that callers never cut a character in half.
 size_t KrxGbCharLength(std::string_view text, size_t pos);
 
+// Names of tables, fields and indexes compare without regard to the case of
+// the letters a-z, character by character: a national character is compared
+// whole, so a trail byte that happens to be a letter is never upper-cased.
+// The key is the name with those letters upper-cased; two names are the same
+// exactly when their keys are equal.
+std::string KrxNameKey(std::string_view name);
+bool KrxSameName(std::string_view a, std::string_view b);
+
 }  // namespace krx

@@ -21,7 +21,7 @@ namespace KrxPageHeader {
 
 void Initialise(uint8_t* buffer, uint16_t pageType, int32_t writeCounter) {
   std::memset(buffer, 0, kKrxPageHeaderSize);
-  std::memcpy(buffer + kSignature, "KRXP", 4);
+  std::memcpy(buffer + kSignature, kKrxPageSignature, 4);
   PutI32(buffer, kWriteCounter, writeCounter);
   PutU16(buffer, kPageType, pageType);
   PutI32(buffer, kNextPageNo, kKrxNoPage);
@@ -77,7 +77,7 @@ uint8_t TKrxPage::GetCipherID() const { return GetU8(buffer_, KrxPageHeader::kCi
 void TKrxPage::SetCipherID(uint8_t id) { PutU8(buffer_, KrxPageHeader::kCipherID, id); }
 int32_t TKrxPage::GetOwnerID() const { return GetI32(buffer_, KrxPageHeader::kOwner); }
 void TKrxPage::SetOwnerID(int32_t id) { PutI32(buffer_, KrxPageHeader::kOwner, id); }
-bool TKrxPage::HasValidSignature() const { return std::memcmp(buffer_, "KRXP", 4) == 0; }
+bool TKrxPage::HasValidSignature() const { return std::memcmp(buffer_, kKrxPageSignature, 4) == 0; }
 
 bool TKrxPage::IsStamped(int32_t session, const TKrxPageStamp& version) const {
   size_t index = static_cast<size_t>(session + 2);

@@ -50,6 +50,7 @@ constexpr uint8_t kKrxAnyPageType = 255;  // "any type" for GetPage
 constexpr int32_t kKrxNoPage = -1;
 constexpr size_t kKrxPageHeaderSize = 40;
 constexpr int32_t kKrxReleasedWriteCounter = 0x7FFFFFFF;
+constexpr char kKrxPageSignature[] = "KRXP";
 
 // A table version a cached page was confirmed under (multi-user cache
 // validity): the table data object's serial, its change counter and the

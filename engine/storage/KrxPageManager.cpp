@@ -1,6 +1,7 @@
 #include "KrxPageManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "KrxException.h"
@@ -57,6 +58,18 @@ const TKrxPageManager::SessionPages* TKrxPageManager::FindSession(int32_t sessio
   return it == sessions_.end() ? nullptr : it->second.get();
 }
 
+void TKrxPageManager::MakePrivate(int32_t session, std::unique_ptr<TKrxPage> page) {
+  SessionPages& sp = Session(session);
+  if (sp.savepoint.depth > 0) sp.savepoint.added.insert(page->PageNo());
+  sp.dirty.Insert(std::move(page));
+}
+
+bool TKrxPageManager::AnySessionHasAllocated() const {
+  for (const auto& [session, sp] : sessions_)
+    if (!sp->allocated.empty()) return true;
+  return false;
+}
+
 bool TKrxPageManager::HasChanges(int32_t session) const {
   const SessionPages* sp = FindSession(session);
   return sp != nullptr && (!sp->dirty.Empty() || !sp->allocated.empty() || !sp->released.empty());
@@ -92,6 +105,7 @@ TKrxPage* TKrxPageManager::AllocatePage(int32_t session, uint16_t pageType) {
     SessionPages& sp = Session(session);
     if (sp.dirty.Find(pageNo) != nullptr) sp.dirty.Delete(pageNo);
     raw = page.get();
+    if (sp.savepoint.depth > 0) sp.savepoint.added.insert(pageNo);
     sp.dirty.Insert(std::move(page));
     sp.allocated.push_back(pageNo);
   } catch (...) {
@@ -111,7 +125,13 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
 
   auto sit = sessions_.find(session);
   if (sit != sessions_.end()) {
-    if (TKrxPage* page = sit->second->dirty.Find(pageNo); page != nullptr) {
+    SessionPages& sp = *sit->second;
+    if (TKrxPage* page = sp.dirty.Find(pageNo); page != nullptr) {
+      // Under a savepoint a private page is kept as it stood before its
+      // first use: the use may change it.
+      Savepoint& save = sp.savepoint;
+      if (save.depth > 0 && !save.added.contains(pageNo) && !save.images.contains(pageNo))
+        save.images.emplace(pageNo, std::vector<uint8_t>(page->Buffer(), page->Buffer() + pageSize_));
       ++page->useCount_;
       return page;
     }
@@ -172,9 +192,7 @@ void TKrxPageManager::ReleasePage(TKrxPage* page) {
   if (page->useCount_ == 0 && page->list_ == &cache_) {
     if (page->dirty_) {
       // From now on other sessions read the committed version from disk.
-      int32_t owner = page->ownerSession_;
-      std::unique_ptr<TKrxPage> own = cache_.Extract(page->PageNo());
-      Session(owner).dirty.Insert(std::move(own));
+      MakePrivate(page->ownerSession_, cache_.Extract(page->PageNo()));
     } else {
       cache_.Touch(page->PageNo());
     }
@@ -187,8 +205,7 @@ void TKrxPageManager::EvictWhileOverCapacity() {
     TKrxPage* victim = cache_.LeastRecentlyUsedFree();
     if (victim == nullptr) return;
     if (victim->dirty_) {  // a changed page waiting for its owner: keep it private
-      int32_t owner = victim->ownerSession_;
-      Session(owner).dirty.Insert(cache_.Extract(victim->PageNo()));
+      MakePrivate(victim->ownerSession_, cache_.Extract(victim->PageNo()));
       continue;
     }
     cache_.Delete(victim->PageNo());
@@ -222,10 +239,13 @@ void TKrxPageManager::CommitSessionPages(int32_t session) {
   sp.allocated.clear();
   sp.released.clear();
   // 4. The private pages, in page-number order.
-  while (!sp.dirty.Empty()) {
-    TKrxPage* page = sp.dirty.First();
+  // Every page is checked before the first is written.
+  sp.dirty.ForEach([](const TKrxPage* page) {
     if (!page->IsDirty()) throw EKrxException(KrxError::InvalidDirtyPage);
     if (page->UseCount() > 0) throw EKrxException(KrxError::CannotWriteUsedPage);
+  });
+  while (!sp.dirty.Empty()) {
+    TKrxPage* page = sp.dirty.First();
     WritePageToStore(*page);
     page->SetDirty(false);
     page->ClearStamps();
@@ -263,6 +283,15 @@ void TKrxPageManager::Commit(int32_t session) {
   CommitSessionPages(session);
 }
 
+void TKrxPageManager::DropChangedCachedPages(int32_t session) {
+  if (!HoldsCachedPages(session)) return;
+  cache_.ForEach([&](const TKrxPage* page) {
+    if (page->IsDirty() && page->OwnerSession() == session && page->UseCount() > 0)
+      throw EKrxException(KrxError::CannotRemoveUsedPage);
+  });
+  cache_.DeleteIf([&](const TKrxPage* page) { return page->IsDirty() && page->OwnerSession() == session; });
+}
+
 void TKrxPageManager::Rollback(int32_t session) {
   CheckSession(session);
   ++pageSetEpoch_;
@@ -270,13 +299,7 @@ void TKrxPageManager::Rollback(int32_t session) {
   // bytes too: they go with the rest. A changed page leaves the cache for
   // the private set when it is let go, so there is one only while the
   // session holds a cached page.
-  if (HoldsCachedPages(session)) {
-    cache_.ForEach([&](const TKrxPage* page) {
-      if (page->IsDirty() && page->OwnerSession() == session && page->UseCount() > 0)
-        throw EKrxException(KrxError::CannotRemoveUsedPage);
-    });
-    cache_.DeleteIf([&](const TKrxPage* page) { return page->IsDirty() && page->OwnerSession() == session; });
-  }
+  DropChangedCachedPages(session);
   auto sit = sessions_.find(session);
   if (sit == sessions_.end()) return;
   SessionPages& sp = *sit->second;
@@ -287,6 +310,55 @@ void TKrxPageManager::Rollback(int32_t session) {
   sp.dirty.Clear();
   std::vector<int32_t> allocated = std::move(sp.allocated);
   sessions_.erase(sit);
+  for (int32_t pageNo : allocated) FreePageNo(pageNo);
+}
+
+void TKrxPageManager::SetSavepoint(int32_t session) {
+  CheckSession(session);
+  SessionPages& sp = Session(session);
+  Savepoint& save = sp.savepoint;
+  if (save.depth++ > 0) return;
+  save.allocated = sp.allocated.size();
+  save.released = sp.released.size();
+}
+
+void TKrxPageManager::ReleaseSavepoint(int32_t session) {
+  auto sit = sessions_.find(session);
+  if (sit == sessions_.end()) return;  // ended by a commit or a roll back
+  Savepoint& save = sit->second->savepoint;
+  if (save.depth > 0 && --save.depth == 0) save = Savepoint{};
+}
+
+void TKrxPageManager::RollbackToSavepoint(int32_t session) {
+  CheckSession(session);
+  auto sit = sessions_.find(session);
+  if (sit == sessions_.end()) return;
+  SessionPages& sp = *sit->second;
+  Savepoint& save = sp.savepoint;
+  if (save.depth == 0 || --save.depth > 0) return;
+  ++pageSetEpoch_;
+  // Pages changed since that still sit in the shared cache go as they are;
+  // those that became private since go too; the others get back the bytes
+  // they had.
+  DropChangedCachedPages(session);
+  for (int32_t pageNo : save.added) {
+    const TKrxPage* page = sp.dirty.Find(pageNo);
+    if (page == nullptr) continue;
+    if (page->UseCount() > 0) throw EKrxException(KrxError::CannotRemoveUsedPage);
+    sp.dirty.Delete(pageNo);
+  }
+  for (const auto& [pageNo, image] : save.images) {
+    TKrxPage* page = sp.dirty.Find(pageNo);
+    if (page == nullptr) continue;
+    if (page->UseCount() > 0) throw EKrxException(KrxError::CannotRemoveUsedPage);
+    std::memcpy(page->Buffer(), image.data(), image.size());
+    page->ClearStamps();
+  }
+  std::vector<int32_t> allocated(sp.allocated.begin() + static_cast<std::ptrdiff_t>(save.allocated),
+                                 sp.allocated.end());
+  sp.allocated.resize(save.allocated);
+  sp.released.resize(save.released);
+  save = Savepoint{};
   for (int32_t pageNo : allocated) FreePageNo(pageNo);
 }
 

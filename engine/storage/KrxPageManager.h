@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -70,6 +72,17 @@ class TKrxPageManager {
   // True when the session has private, allocated or deleted pages.
   bool HasChanges(int32_t session) const;
 
+  // A savepoint of one statement inside a transaction: RollbackToSavepoint
+  // takes back what the session changed since SetSavepoint (its private
+  // pages as they stood, pages allocated since freed, pages deleted since
+  // kept), the rest of the transaction staying as it is. Private pages are
+  // copied only when first used after the savepoint. Commit and Rollback
+  // end a savepoint; a second SetSavepoint before the end counts as nested
+  // and only the outermost acts.
+  void SetSavepoint(int32_t session);
+  void RollbackToSavepoint(int32_t session);
+  void ReleaseSavepoint(int32_t session);
+
   size_t CacheCapacity() const { return cacheCapacity_; }
   void SetCacheCapacity(size_t pages);
   size_t CachedPageCount() const { return cache_.Count(); }
@@ -122,16 +135,31 @@ class TKrxPageManager {
   // commited pages" when a session still has private pages and
   // failOnUncommitted is set.
   void DropAllPages(bool failOnUncommitted);
+  // Whether some session holds pages allocated in a transaction it has not
+  // committed or rolled back.
+  bool AnySessionHasAllocated() const;
 
  private:
+  struct Savepoint {
+    int depth = 0;  // 0: none
+    size_t allocated = 0;  // sizes of the lists when it was set
+    size_t released = 0;
+    // Private pages as they stood, copied at their first use since.
+    std::unordered_map<int32_t, std::vector<uint8_t>> images;
+    // Pages that became private since.
+    std::unordered_set<int32_t> added;
+  };
   struct SessionPages {
     TKrxSortedPageList dirty;
     std::vector<int32_t> allocated;
     std::vector<int32_t> released;
+    Savepoint savepoint;
   };
 
   SessionPages& Session(int32_t session);
   const SessionPages* FindSession(int32_t session) const;
+  // A page moves into the session's private set.
+  void MakePrivate(int32_t session, std::unique_ptr<TKrxPage> page);
   void CheckSession(int32_t session) const;
   void EvictWhileOverCapacity();
   // How many holds a session has on pages of the shared cache (a page held
@@ -139,6 +167,9 @@ class TKrxPageManager {
   // only while nobody holds them.
   int& HeldInCache(int32_t session);
   bool HoldsCachedPages(int32_t session) const;
+  // Changed pages of the session still in the shared cache (there are some
+  // only while it holds a cached page) go; "used page" when one is held.
+  void DropChangedCachedPages(int32_t session);
 
   size_t pageSize_;
   size_t headerSize_;

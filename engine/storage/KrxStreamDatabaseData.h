@@ -23,7 +23,7 @@ class TKrxStreamDatabaseData : public TKrxDatabaseData {
   // A new, empty stream for one table's records.
   virtual std::unique_ptr<TKrxStream> NewRecordStream() = 0;
 
-  // Tables by upper-cased name.
+  // Tables by KrxNameKey of their names.
   std::map<std::string, std::shared_ptr<TKrxStreamTableData>>& Tables() { return tables_; }
 
  protected:

@@ -33,6 +33,8 @@ class TKrxSystemDirectory {
     int32_t startPageNo;
   };
   const std::vector<Entry>& Entries() const { return entries_; }
+  // The pages of the directory (for checks).
+  std::vector<int32_t> Pages(int32_t session) { return file_.Pages(session); }
 
  private:
   TKrxInternalDBTransactedAccessFile file_;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "KrxCompression.h"
 #include "KrxStreamCompressedBLOB.h"
@@ -17,12 +18,6 @@ namespace {
 constexpr uint16_t kRecordPageType = kKrxRecordPageType;
 constexpr int32_t kEngine = kKrxEngineSession;
 
-std::string UpperName(const std::string& name) {
-  std::string s = name;
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The table data objects alive in this process, by database and name.
 struct Registry {
   std::mutex mutex;
@@ -34,7 +29,7 @@ struct Registry {
   }
   std::shared_ptr<TKrxDiskTableData> Find(const TKrxDiskDatabaseData& db, const std::string& name) {
     std::lock_guard<std::mutex> guard(mutex);
-    auto it = tables.find({&db, UpperName(name)});
+    auto it = tables.find({&db, KrxNameKey(name)});
     if (it == tables.end()) return nullptr;
     auto table = it->second.lock();
     if (!table) tables.erase(it);
@@ -42,11 +37,20 @@ struct Registry {
   }
   void Put(const TKrxDiskDatabaseData& db, const std::string& name, const std::shared_ptr<TKrxDiskTableData>& t) {
     std::lock_guard<std::mutex> guard(mutex);
-    tables[{&db, UpperName(name)}] = t;
+    tables[{&db, KrxNameKey(name)}] = t;
   }
   void Remove(const TKrxDiskDatabaseData& db, const std::string& name) {
     std::lock_guard<std::mutex> guard(mutex);
-    tables.erase({&db, UpperName(name)});
+    tables.erase({&db, KrxNameKey(name)});
+  }
+  // The table objects of a database alive now.
+  std::vector<std::shared_ptr<TKrxDiskTableData>> Loaded(const TKrxDiskDatabaseData& db) {
+    std::lock_guard<std::mutex> guard(mutex);
+    std::vector<std::shared_ptr<TKrxDiskTableData>> loaded;
+    for (const auto& [key, weak] : tables)
+      if (key.first == &db)
+        if (auto table = weak.lock()) loaded.push_back(std::move(table));
+    return loaded;
   }
 
   // A table a session changed but has not committed must outlive the
@@ -86,20 +90,48 @@ struct Registry {
   }
 };
 
-// Holds the database's tables lock for a scope.
-class TablesLock {
+// Holds the database's tables lock for a scope (always, or only where other
+// processes write the file). Where they do, the table list is read again
+// under it: they create, drop and rename tables.
+class TableListScope {
  public:
-  explicit TablesLock(TKrxDiskPageManager& pm) : pm_(pm) { pm_.LockTables(); }
-  ~TablesLock() {
+  TableListScope(TKrxDiskDatabaseData& db, bool always) : db_(db), locked_(always || Shared(db)) {
+    if (locked_) db_.DiskPageManager().LockTables();
     try {
-      pm_.UnlockTables();
+      if (Shared(db_)) db_.TableList().Load(kEngine);
+    } catch (...) {
+      Unlock();
+      throw;
+    }
+  }
+  ~TableListScope() { Unlock(); }
+  TableListScope(const TableListScope&) = delete;
+  TableListScope& operator=(const TableListScope&) = delete;
+
+  static bool Shared(TKrxDiskDatabaseData& db) { return db.TableLocks().Active(); }
+
+ private:
+  void Unlock() {
+    if (!locked_) return;
+    locked_ = false;
+    try {
+      db_.DiskPageManager().UnlockTables();
     } catch (...) {
     }
   }
 
- private:
-  TKrxDiskPageManager& pm_;
+  TKrxDiskDatabaseData& db_;
+  bool locked_;
 };
+
+// After a failed change of the table list the list is read again: the
+// cached copy may hold what was rolled back.
+void ReloadTableList(TKrxDiskDatabaseData& db) {
+  try {
+    db.TableList().Load(kEngine);
+  } catch (...) {
+  }
+}
 
 // Another session of any process that has the table open or locked would
 // be left with pages that are no longer the table's: the session that drops
@@ -129,7 +161,14 @@ TKrxDiskTableData::~TKrxDiskTableData() = default;
 
 bool TKrxDiskTableData::TableExists(TKrxDiskDatabaseData& db, const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
+  TableListScope list(db, false);
   return db.TableList().Exists(name);
+}
+
+std::vector<std::string> TKrxDiskTableData::TableNames(TKrxDiskDatabaseData& db) {
+  std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
+  TableListScope list(db, false);
+  return db.TableList().TableNames();
 }
 
 void TKrxDiskTableData::SetUpRecordManager() {
@@ -141,61 +180,79 @@ void TKrxDiskTableData::SetUpRecordManager() {
   if (pageIndex_) pageIndex_->SetRecordsPerPage(recordsPerPage_);
 }
 
-void TKrxDiskTableData::CreateTable(TKrxDiskDatabaseData& db, const std::string& name, const TKrxTableDefinition& def) {
-  std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
+void TKrxDiskTableData::Define(const TKrxTableDefinition& def) {
   if (def.fields.Count() == 0) throw EKrxException(KrxError::NoFieldsSpecified);
-  if (db.TableList().Exists(name)) throw EKrxException(KrxError::TableAlreadyExists, name);
-
-  TKrxDiskTableData t(db, name);
-  t.fields_ = def.fields;
-  t.SetUpRecordManager();
-  t.indexDefs_ = def.indexes;
+  def.fields.CheckBlobCompressionModes(name_);
+  fields_ = def.fields;
+  SetUpRecordManager();
+  indexDefs_ = def.indexes;
   // Constraints are copied through their stored form.
   std::vector<uint8_t> stored;
   for (const auto& c : def.constraints) c->Write(stored);
   for (size_t offset = 0; offset < stored.size();)
-    t.constraints_.push_back(TKrxConstraintDef::Read(stored.data(), stored.size(), offset));
-  for (const auto& c : t.constraints_)
-    if (c->references[1].name.empty()) c->references[1].name = name;
+    constraints_.push_back(TKrxConstraintDef::Read(stored.data(), stored.size(), offset));
+  for (const auto& c : constraints_)
+    if (c->references[1].name.empty()) c->references[1].name = name_;
   // The BLOB fields are examined up to the first with a block size.
-  for (const TKrxFieldDef& f : t.fields_) {
+  for (const TKrxFieldDef& f : fields_) {
     if (!f.IsBlob()) continue;
     if (f.blobBlockSize > 0) break;
     throw EKrxException(KrxError::BlobBlockSizeZeroForField, f.name);
   }
+}
 
+TKrxTableListEntry TKrxDiskTableData::WriteNewTable(int32_t tableID) {
+  TKrxTableListEntry entry;
+  entry.name = name_;
+  entry.tableID = tableID;
+  entry.locksPageNo = lockFile_.Create(std::max<int32_t>(1, 12 * db_.MaxConnections()));
+  entry.metaDataPageNo = metaFile_.Create(kEngine);
+  entry.mostUpdatedPageNo = mostUpdatedFile_.Create(kEngine);
+  tableID_ = tableID;
+  SeedAutoIncValues();
+  WriteMostUpdated(kEngine);
+  pageIndex_ = std::make_unique<TKrxBTreeRecordPageIndex>(pm_, -1, recordsPerPage_);
+  pageIndex_->Create(kEngine);
+  if (fields_.HasBlobs()) {
+    TKrxBTreeBlobPageIndex blobIndex(pm_, -1);
+    blobPageIndexRoot_ = blobIndex.Create(kEngine);
+    blobs_ = std::make_unique<TKrxDiskBlobManager>(pm_, blobPageIndexRoot_);
+  }
+  for (size_t i = 0; i < indexDefs_.size(); ++i) {
+    BuildIndex(i);
+    CreateIndexTree(kEngine, i, false);
+  }
+  WriteMetadata(kEngine);
+  return entry;
+}
+
+void TKrxDiskTableData::DeleteTablePages(int32_t session) {
+  if (blobs_) DeleteAllBlobs(session);
+  DeleteAllRecords(session);
+  pageIndex_->Drop(session);
+  for (auto& index : indexes_) index->tree->Drop(session);
+  if (blobs_) blobs_->Index().Drop(session);
+  metaFile_.Delete(session);
+  mostUpdatedFile_.Delete(session);
+  lockFile_.Delete(session);
+}
+
+void TKrxDiskTableData::CreateTable(TKrxDiskDatabaseData& db, const std::string& name, const TKrxTableDefinition& def) {
+  std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
+  if (def.fields.Count() == 0) throw EKrxException(KrxError::NoFieldsSpecified);
+  if (db.TableList().Exists(name)) throw EKrxException(KrxError::TableAlreadyExists, name);
+  TKrxDiskTableData t(db, name);
+  t.Define(def);
   const int32_t tableID = db.GetNextObjectID();
-  TablesLock tablesLock(db.DiskPageManager());
+  TableListScope list(db, true);
   try {
-    TKrxTableListEntry entry;
-    entry.name = name;
-    entry.tableID = tableID;
-    entry.locksPageNo = t.lockFile_.Create(std::max<int32_t>(1, 12 * db.MaxConnections()));
-    entry.metaDataPageNo = t.metaFile_.Create(kEngine);
-    entry.mostUpdatedPageNo = t.mostUpdatedFile_.Create(kEngine);
-    t.tableID_ = tableID;
-    t.SeedAutoIncValues();
-    t.WriteMostUpdated(kEngine);
-    t.pageIndex_ = std::make_unique<TKrxBTreeRecordPageIndex>(t.pm_, -1, t.recordsPerPage_);
-    t.pageIndex_->Create(kEngine);
-    if (t.fields_.HasBlobs()) {
-      TKrxBTreeBlobPageIndex blobIndex(t.pm_, -1);
-      t.blobPageIndexRoot_ = blobIndex.Create(kEngine);
-      t.blobs_ = std::make_unique<TKrxDiskBlobManager>(t.pm_, t.blobPageIndexRoot_);
-    }
-    for (size_t i = 0; i < t.indexDefs_.size(); ++i) {
-      t.BuildIndex(i);
-      t.CreateIndexTree(kEngine, i, false);
-    }
-    t.WriteMetadata(kEngine);
-    db.TableList().Add(kEngine, entry);
+    // Another process may have made the table since this one last looked.
+    if (db.TableList().Exists(name)) throw EKrxException(KrxError::TableAlreadyExists, name);
+    db.TableList().Add(kEngine, t.WriteNewTable(tableID));
     db.Commit(kEngine, false);
   } catch (...) {
     db.Rollback(kEngine);
-    try {
-      db.TableList().Load(kEngine);
-    } catch (...) {
-    }
+    ReloadTableList(db);
     throw;
   }
 }
@@ -203,13 +260,24 @@ void TKrxDiskTableData::CreateTable(TKrxDiskDatabaseData& db, const std::string&
 std::shared_ptr<TKrxDiskTableData> TKrxDiskTableData::OpenTable(TKrxDiskDatabaseData& db, const std::string& name,
                                                                  bool repair) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
-  if (auto existing = Registry::Instance().Find(db, name)) return existing;
-  // Other processes create, drop and rename tables of a shared file.
-  if (db.TableLocks().Active()) db.TableList().Load(kEngine);
+  auto existing = Registry::Instance().Find(db, name);
+  if (existing && !TableListScope::Shared(db)) return existing;
+  // Where other processes write the file, the table is looked up in the
+  // list as it stands, and a table object loaded before is checked against
+  // what they may have changed since.
+  TableListScope list(db, false);
   TKrxTableListEntry entry;
-  if (!db.TableList().Find(name, entry)) throw EKrxException(KrxError::TableNotExists, name);
+  if (!db.TableList().Find(name, entry)) {
+    if (existing) Registry::Instance().Remove(db, name);
+    throw EKrxException(KrxError::TableNotExists, name);
+  }
+  if (existing) {
+    existing->Refresh(entry);
+    return existing;
+  }
   auto table = std::make_shared<TKrxDiskTableData>(db, entry.name);
   table->Load(kEngine, entry, repair);
+  table->listed_ = true;
   Registry::Instance().Put(db, name, table);
   return table;
 }
@@ -228,6 +296,40 @@ void TKrxDiskTableData::Load(int32_t session, const TKrxTableListEntry& entry, b
   }
 }
 
+void TKrxDiskTableData::Refresh(const TKrxTableListEntry& entry) {
+  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  // While a cursor is attached the table's open lock keeps every other
+  // process's change of it out: nothing to look for.
+  if (!cursors_.empty()) return;
+  const bool sameTable = entry.tableID == tableID_ && entry.metaDataPageNo == metaFile_.StartPageNo() &&
+                         entry.mostUpdatedPageNo == mostUpdatedFile_.StartPageNo() &&
+                         entry.locksPageNo == lockFile_.StartPageNo();
+  if (sameTable) {
+    if (metaFile_.ReadAll(kEngine, true) == loadedMetadata_) return;
+    // Another process added or dropped an index or renamed a field: the
+    // indexes maintained from now on are those of the stored definition.
+    ReadMetadata(kEngine);
+    ReadMostUpdated(kEngine);
+    return;
+  }
+  // The name stands for another table now (dropped and made again, or
+  // rebuilt by a restructure): everything is loaded afresh.
+  indexes_.clear();
+  temporaryPages_.reset();
+  pagesSerial_ = TKrxDiskTablePagesCacheManager::NewTableSerial();
+  metaFile_.Close();
+  mostUpdatedFile_.Close();
+  lockFile_.Close();
+  Load(kEngine, entry, false);
+}
+
+void TKrxDiskTableData::RefreshFromList() {
+  if (!listed_ || !TableListScope::Shared(db_)) return;
+  TKrxTableListEntry entry;
+  if (!db_.TableList().Find(name_, entry)) throw EKrxException(KrxError::TableNotExists, name_);
+  Refresh(entry);
+}
+
 void TKrxDiskTableData::RestoreAutoIncValues(int32_t session, const std::vector<int64_t>& values) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   if (values.size() != fields_.Count()) throw EKrxException(KrxError::InvalidTableHeaderData);
@@ -240,30 +342,20 @@ void TKrxDiskTableData::DropTable(TKrxDiskDatabaseData& db, const std::string& n
   auto open = Registry::Instance().Find(db, name);
   if (open) open->LetLingeringReadersGo();
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
+  TableListScope list(db, true);
   TKrxTableListEntry entry;
   if (!db.TableList().Find(name, entry)) throw EKrxException(KrxError::TableNotExists, name);
-  TablesLock tablesLock(db.DiskPageManager());
   RefuseWhileUsedElsewhere(db, session, entry.locksPageNo, KrxError::CannotDeleteOpenTable, name);
   try {
     TKrxDiskTableData t(db, entry.name);
     t.Load(kEngine, entry, false);
-    if (t.blobs_) t.DeleteAllBlobs(kEngine);
-    t.DeleteAllRecords(kEngine);
-    t.pageIndex_->Drop(kEngine);
-    for (auto& index : t.indexes_) index->tree->Drop(kEngine);
-    if (t.blobs_) t.blobs_->Index().Drop(kEngine);
-    t.metaFile_.Delete(kEngine);
-    t.mostUpdatedFile_.Delete(kEngine);
     db.TableLocks().ForgetFile(entry.locksPageNo);
-    t.lockFile_.Delete(kEngine);
+    t.DeleteTablePages(kEngine);
     db.TableList().Delete(kEngine, entry.name);
     db.Commit(kEngine, false);
   } catch (...) {
     db.Rollback(kEngine);
-    try {
-      db.TableList().Load(kEngine);
-    } catch (...) {
-    }
+    ReloadTableList(db);
     throw;
   }
   Registry::Instance().Remove(db, name);
@@ -275,24 +367,61 @@ void TKrxDiskTableData::RenameTable(TKrxDiskDatabaseData& db, const std::string&
   auto open = Registry::Instance().Find(db, name);
   if (open) open->LetLingeringReadersGo();
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotRenameOpenTable, name);
+  TableListScope list(db, true);
   TKrxTableListEntry entry;
   if (!db.TableList().Find(name, entry)) throw EKrxException(KrxError::TableNotExists, name);
   if (!KrxSameName(name, newName) && db.TableList().Exists(newName))
     throw EKrxException(KrxError::TableAlreadyExists, newName);
-  TablesLock tablesLock(db.DiskPageManager());
   RefuseWhileUsedElsewhere(db, session, entry.locksPageNo, KrxError::CannotRenameOpenTable, name);
   try {
     db.TableList().Rename(kEngine, name, newName);
     db.Commit(kEngine, false);
   } catch (...) {
     db.Rollback(kEngine);
-    try {
-      db.TableList().Load(kEngine);
-    } catch (...) {
-    }
+    ReloadTableList(db);
     throw;
   }
   Registry::Instance().Remove(db, name);
+}
+
+void TKrxDiskTableData::RestructureTable(TKrxDiskDatabaseData& db, const std::string& name,
+                                         const TKrxTableDefinition& def, int32_t session, const TKrxTableCopy& copy) {
+  std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
+  auto open = Registry::Instance().Find(db, name);
+  if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
+  // The tables lock is held from the first page of the new table to the
+  // commit: no process opens the table meanwhile.
+  TableListScope list(db, true);
+  TKrxTableListEntry oldEntry;
+  if (!db.TableList().Find(name, oldEntry)) throw EKrxException(KrxError::TableNotExists, name);
+  RefuseWhileUsedElsewhere(db, session, oldEntry.locksPageNo, KrxError::CannotDeleteOpenTable, name);
+  auto rebuilt = std::make_shared<TKrxDiskTableData>(db, oldEntry.name);
+  rebuilt->Define(def);
+  const int32_t tableID = db.GetNextObjectID();
+  try {
+    // One commit of the engine's session: the new table's pages, the list
+    // entry that names them and the old table's pages freed. Until it is
+    // durable the file holds the old table; afterwards the new one.
+    TKrxTableListEntry entry = rebuilt->WriteNewTable(tableID);
+    auto old = std::make_shared<TKrxDiskTableData>(db, oldEntry.name);
+    old->Load(kEngine, oldEntry, false);
+    rebuilt->BeginFill();
+    copy(old, rebuilt, kEngine);
+    rebuilt->EndFill(kEngine);
+    db.TableLocks().ForgetFile(oldEntry.locksPageNo);
+    old->DeleteTablePages(kEngine);
+    db.TableList().Replace(kEngine, oldEntry.name, entry);
+    db.Commit(kEngine, false);
+  } catch (...) {
+    db.Rollback(kEngine);
+    ReloadTableList(db);
+    throw;
+  }
+  Registry::Instance().Remove(db, name);
+}
+
+void TKrxDiskTableData::CleanupLoadedAfterRollback(const TKrxDiskDatabaseData& db, int32_t session) {
+  for (const auto& table : Registry::Instance().Loaded(db)) table->CleanupAfterRollback(session);
 }
 
 // ---------------------------------------------------------------- files
@@ -310,6 +439,7 @@ void TKrxDiskTableData::WriteMetadata(int32_t session) {
   KrxAppendI32(fileBuffer_, pageIndex_ ? pageIndex_->RootPageNo() : -1);
   KrxAppendI32(fileBuffer_, blobPageIndexRoot_);
   metaFile_.WriteFile(session, fileBuffer_.data(), 1, kKrxCompressZlib, static_cast<int32_t>(fileBuffer_.size()));
+  loadedMetadata_ = fileBuffer_;
 }
 
 void TKrxDiskTableData::ReadMetadata(int32_t session) {
@@ -331,6 +461,7 @@ void TKrxDiskTableData::ReadMetadata(int32_t session) {
   SeedAutoIncValues();
   indexes_.clear();
   for (size_t i = 0; i < indexDefs_.size(); ++i) BuildIndex(i);
+  loadedMetadata_ = meta->content;
 }
 
 void TKrxDiskTableData::WriteMostUpdated(int32_t session) {
@@ -441,12 +572,27 @@ void TKrxDiskTableData::CreateIndexTree(int32_t session, size_t indexNo, bool fi
 void TKrxDiskTableData::FillIndex(int32_t session, Index& index) {
   if (recordCount_ == 0) return;
   currentSession_ = session;
-  TKrxRecordID id;
-  std::vector<uint8_t> record(fields_.MemoryRecordSize());
-  for (bool more = PhysicalFirst(session, id, false); more; more = PhysicalStep(session, id, true)) {
-    if (!ReadSlot(session, id, record.data())) throw EKrxException(KrxError::RecordNotFound);
-    BuildKeys(index, record.data(), id);
+  ForEachRecord(session, [&](const TKrxRecordID& id, const uint8_t* record) {
+    BuildKeys(index, record, id);
     index.tree->Insert(session, {index.key.data(), index.full.data(), index.ref}, index.ref);
+  });
+}
+
+void TKrxDiskTableData::ForEachRecord(int32_t session,
+                                      const std::function<void(const TKrxRecordID&, const uint8_t*)>& visit) {
+  std::vector<int32_t> pages;
+  pageIndex_->Tree().ForEach(session, [&](const uint8_t* key, const uint8_t*) {
+    pages.push_back(GetI32(key, 0));
+    return true;
+  });
+  std::vector<uint8_t> record(fields_.MemoryRecordSize());
+  for (int32_t pageNo : pages) {
+    TKrxHeldPage page(pm_.GetPage(session, pageNo, false, kRecordPageType));
+    TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
+    for (int slot = view.NextOccupied(-1); slot >= 0; slot = view.NextOccupied(slot)) {
+      KrxRecordFromDisk(fields_, view.Slot(slot), record.data());
+      visit({pageNo, static_cast<uint16_t>(slot)}, record.data());
+    }
   }
 }
 
@@ -555,7 +701,9 @@ void TKrxDiskTableData::SetActiveIndex(TKrxCursor& cursor, const std::string& in
 
 bool TKrxDiskTableData::ReadSlot(int32_t session, const TKrxRecordID& id, uint8_t* record, bool verifyPage) {
   int count;
-  if (!id.IsValid() || (verifyPage && !pageIndex_->FindPage(session, id.pageNo, count))) return false;
+  if (!id.IsValid() ||
+      (verifyPage && id.pageNo != fillPage_ && !pageIndex_->FindPage(session, id.pageNo, count)))
+    return false;
   TKrxHeldPage page(pm_.GetPage(session, id.pageNo, false, kRecordPageType));
   TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
   if (id.slot >= recordsPerPage_ || !view.IsOccupied(id.slot)) return false;
@@ -563,7 +711,44 @@ bool TKrxDiskTableData::ReadSlot(int32_t session, const TKrxRecordID& id, uint8_
   return true;
 }
 
+TKrxRecordID TKrxDiskTableData::AppendSlot(int32_t session, const uint8_t* record) {
+  TKrxHeldPage page;
+  if (fillPage_ >= 0 && fillCount_ < recordsPerPage_) {
+    page = TKrxHeldPage(pm_.GetPage(session, fillPage_, false, kRecordPageType));
+  } else {
+    if (fillPage_ >= 0) pageIndex_->Add(session, fillPage_, fillCount_);
+    page = TKrxHeldPage(pm_.AllocatePage(session, kRecordPageType));
+    page->SetOwnerID(tableID_);
+    std::memset(page->Data(), 0, page->DataSize());
+    fillPage_ = page->PageNo();
+    fillCount_ = 0;
+  }
+  TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
+  const int slot = fillCount_++;
+  KrxRecordToDisk(fields_, record, view.Slot(slot));
+  view.SetOccupied(slot, true);
+  page->MarkDirty();
+  ++recordCount_;
+  ++changeCounter_;
+  return {fillPage_, static_cast<uint16_t>(slot)};
+}
+
+void TKrxDiskTableData::BeginFill() {
+  filling_ = true;
+  fillPage_ = -1;
+  fillCount_ = 0;
+}
+
+void TKrxDiskTableData::EndFill(int32_t session) {
+  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  if (fillPage_ >= 0) pageIndex_->Add(session, fillPage_, fillCount_);
+  filling_ = false;
+  fillPage_ = -1;
+  WriteMostUpdated(session);
+}
+
 TKrxRecordID TKrxDiskTableData::InsertSlot(int32_t session, const uint8_t* record) {
+  if (filling_) return AppendSlot(session, record);
   int32_t pageNo = pageIndex_->FindPageWithRoom(session, 1);
   TKrxHeldPage page;
   if (pageNo < 0) {
@@ -679,6 +864,11 @@ void TKrxDiskTableData::DeleteAllRecords(int32_t session) {
 void TKrxDiskTableData::Attach(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   if (cursor.exclusive) LetLingeringReadersGo();
+  // Opening takes the tables lock, so that no process drops, renames or
+  // changes the table halfway; where others write the file, the table is
+  // first brought to what they may have changed since it was loaded.
+  TableListScope list(db_, false);
+  RefreshFromList();
   bool exclusiveOpen = false;
   for (const TKrxCursor* c : cursors_) exclusiveOpen = exclusiveOpen || c->exclusive;
   if (!cursors_.empty() && cursor.exclusive && !exclusiveOpen)
@@ -835,7 +1025,7 @@ void TKrxDiskTableData::InsertRecord(TKrxCursor& cursor) {
     FlushBlobs(session, cursor.record.data());
     id = InsertSlot(session, cursor.record.data());
     AddKeys(session, cursor.record.data(), id);
-    WriteMostUpdated(session);
+    if (!filling_) WriteMostUpdated(session);
   } catch (...) {
     autoincValues_ = savedAutoinc;
     lastAutoinc_ = savedLast;
@@ -1162,8 +1352,18 @@ void TKrxDiskTableData::Empty(int32_t session) {
   }
 }
 
+void TKrxDiskTableData::BeginDefinitionChange(int32_t session, KrxError refused) {
+  RefreshFromList();
+  // A process that has the table open keeps its own copy of the
+  // definition: it would go on writing indexes that are gone, or miss new
+  // ones.
+  RefuseWhileUsedElsewhere(db_, session, LockKey(), refused, name_);
+}
+
 void TKrxDiskTableData::RenameField(int32_t session, const std::string& oldName, const std::string& newName) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  TableListScope list(db_, true);
+  BeginDefinitionChange(session, KrxError::CannotRenameFieldOpenTable);
   int f = fields_.FieldNoByName(oldName);
   int other = fields_.IndexOf(newName);
   if (other >= 0 && other != f) throw EKrxException(KrxError::CannotRenameFieldExists, oldName, newName);
@@ -1191,6 +1391,11 @@ void TKrxDiskTableData::RenameField(int32_t session, const std::string& oldName,
 
 void TKrxDiskTableData::AddIndex(int32_t session, const TKrxIndexDef& def) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  std::optional<TableListScope> list;
+  if (!def.temporary) {
+    list.emplace(db_, true);
+    BeginDefinitionChange(session, KrxError::CannotAddIndexOpenTable);
+  }
   currentSession_ = session;
   indexDefs_.push_back(def);
   size_t i = indexDefs_.size() - 1;
@@ -1209,7 +1414,13 @@ void TKrxDiskTableData::AddIndex(int32_t session, const TKrxIndexDef& def) {
 
 void TKrxDiskTableData::DropIndex(int32_t session, const std::string& name) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  std::optional<TableListScope> list;
   int i = IndexNoByName(name);
+  if (i >= 0 && !indexDefs_[i].temporary) {
+    list.emplace(db_, true);
+    BeginDefinitionChange(session, KrxError::CannotDropIndexOpenTable);
+    i = IndexNoByName(name);
+  }
   if (i < 0) throw EKrxException(KrxError::IndexNotFound);
   try {
     bool temporary = indexDefs_[i].temporary;
@@ -1241,6 +1452,33 @@ void TKrxDiskTableData::CheckIndexes(int32_t session) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
   pageIndex_->Tree().Check(session);
   for (auto& index : indexes_) index->tree->Check(session);
+}
+
+void TKrxDiskTableData::CollectPages(int32_t session, std::vector<int32_t>& pages) {
+  std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  for (int32_t p : metaFile_.Pages(session)) pages.push_back(p);
+  for (int32_t p : mostUpdatedFile_.Pages(session)) pages.push_back(p);
+  for (int32_t p : lockFile_.PageNumbers()) pages.push_back(p);
+  const auto addKeyPages = [&](TKrxBTree& tree) {
+    tree.CollectPages(session, pages);
+    tree.ForEach(session, [&](const uint8_t* key, const uint8_t*) {
+      pages.push_back(GetI32(key, 0));
+      return true;
+    });
+  };
+  addKeyPages(pageIndex_->Tree());  // its tree and the record pages it lists
+  for (auto& index : indexes_)
+    if (index->pages == &pm_) index->tree->CollectPages(session, pages);
+  if (!blobs_) return;
+  addKeyPages(blobs_->Index().Tree());  // its tree and the shared BLOB pages
+  // Large values are found from the records that refer to them (a shared
+  // page may be named twice).
+  ForEachRecord(session, [&](const TKrxRecordID&, const uint8_t* record) {
+    for (const TKrxFieldDef& f : fields_) {
+      if (!f.IsBlob() || KrxRecordFieldIsNull(record, f.fieldNo)) continue;
+      for (int32_t p : blobs_->ValuePages(session, KrxGetBlobRef(record + f.memoryOffset, 0))) pages.push_back(p);
+    }
+  });
 }
 
 std::vector<TKrxRecordID> TKrxDiskTableData::IndexOrder(int32_t session, int indexNo) {
@@ -1316,11 +1554,7 @@ void TKrxDiskTableData::DeleteRecordBlobs(int32_t session, const uint8_t* record
 }
 
 void TKrxDiskTableData::DeleteAllBlobs(int32_t session) {
-  TKrxRecordID id;
-  std::vector<uint8_t> record(fields_.MemoryRecordSize());
-  for (bool more = PhysicalFirst(session, id, false); more; more = PhysicalStep(session, id, true)) {
-    if (ReadSlot(session, id, record.data())) DeleteRecordBlobs(session, record.data());
-  }
+  ForEachRecord(session, [&](const TKrxRecordID&, const uint8_t* record) { DeleteRecordBlobs(session, record); });
 }
 
 std::vector<uint8_t> TKrxDiskTableData::GetBlobData(TKrxCursor& cursor, int fieldNo) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "KrxBTree.h"
 #include "KrxBTreePageIndex.h"
 #include "KrxDatabaseDataDisk.h"
+#include "KrxErrors.h"
 #include "KrxInternalDBDirectAccessFile.h"
 #include "KrxInternalDBTransactedAccessFile.h"
 #include "KrxRecordKeyRef.h"
@@ -40,6 +42,13 @@ enum : int {
   kKrxEditTableLocked = -13,
 };
 
+class TKrxDiskTableData;
+
+// Fills a rebuilt table from the one it replaces, both open for `session`
+// only; the changes are committed by the caller.
+using TKrxTableCopy = std::function<void(const std::shared_ptr<TKrxDiskTableData>& from,
+                                         const std::shared_ptr<TKrxDiskTableData>& to, int32_t session)>;
+
 class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_this<TKrxDiskTableData> {
  public:
   // ---- table-level operations on a database ----
@@ -48,7 +57,9 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // record-size message).
   static void CreateTable(TKrxDiskDatabaseData& db, const std::string& name, const TKrxTableDefinition& def);
   // The shared data object of a table of this database, loaded when no
-  // cursor has it yet ("Table '%s' not exists.").
+  // cursor has it yet ("Table '%s' not exists."). Where other processes
+  // write the file, the table list is read under the tables lock and an
+  // object loaded before is brought to the definition on disk.
   static std::shared_ptr<TKrxDiskTableData> OpenTable(TKrxDiskDatabaseData& db, const std::string& name,
                                                       bool repair = false);
   // "Cannot delete table '%s'. Table is open by another dataset" while a
@@ -66,6 +77,19 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   static void RenameTable(TKrxDiskDatabaseData& db, const std::string& name, const std::string& newName,
                           int32_t session);
   static bool TableExists(TKrxDiskDatabaseData& db, const std::string& name);
+  // The names in the table list (as it stands on disk where other processes
+  // write the file).
+  static std::vector<std::string> TableNames(TKrxDiskDatabaseData& db);
+  // Rebuilds a table with another definition in one commit, under the
+  // tables lock: a new table (new ID, new files) filled by `copy`, the old
+  // one's pages freed, and its list entry pointing to the new files, the
+  // name kept. Refused as DropTable is. After any interruption the file
+  // holds either the old table or the new one under the name.
+  static void RestructureTable(TKrxDiskDatabaseData& db, const std::string& name, const TKrxTableDefinition& def,
+                               int32_t session, const TKrxTableCopy& copy);
+  // After a roll back (of a transaction or to a savepoint) every table
+  // object loaded reads again what the session's pages now say.
+  static void CleanupLoadedAfterRollback(const TKrxDiskDatabaseData& db, int32_t session);
 
   TKrxDiskTableData(TKrxDiskDatabaseData& db, std::string name);
   ~TKrxDiskTableData() override;
@@ -162,7 +186,10 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
 
   // Slot 9: deletes every record and index entry, keeping the definition.
   void Empty(int32_t session);
-  // Slots 13, 14, 15.
+  // Slots 13, 14, 15. Refused while a session of another process has the
+  // table open: "Cannot rename field of table '%s'. Table is open by another
+  // dataset", "Cannot add index to table '%s'...", "Cannot delete index of
+  // table '%s'..." (temporary indexes excepted).
   void RenameField(int32_t session, const std::string& oldName, const std::string& newName);
   void AddIndex(int32_t session, const TKrxIndexDef& def);
   void DropIndex(int32_t session, const std::string& name);
@@ -179,6 +206,9 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   void CheckIndexes(int32_t session);
   // Record IDs of an index in its order (for checks and tests).
   std::vector<TKrxRecordID> IndexOrder(int32_t session, int indexNo);
+  // Every page of the file the table holds: its three files, record and
+  // BLOB pages, the trees of its page indexes and indexes (for checks).
+  void CollectPages(int32_t session, std::vector<int32_t>& pages);
   int IndexHeight(int32_t session, int indexNo);
 
  protected:
@@ -195,6 +225,29 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   };
 
   void Load(int32_t session, const TKrxTableListEntry& entry, bool repair);
+  // The definition of a new table (the checks of creating one), before any
+  // page is written.
+  void Define(const TKrxTableDefinition& def);
+  // Writes a defined table's files and trees for the engine's session; its
+  // list entry, to be added by the caller.
+  TKrxTableListEntry WriteNewTable(int32_t tableID);
+  // Deletes every page of the table for the session.
+  void DeleteTablePages(int32_t session);
+  // A new table filled as a whole before its one commit (a restructure's
+  // rebuild): records are appended page after page, each page entered in
+  // the record page index once it is full, and the most-updated file is
+  // written once at the end.
+  void BeginFill();
+  void EndFill(int32_t session);
+  TKrxRecordID AppendSlot(int32_t session, const uint8_t* record);
+  // Under the tables lock, where other processes write the file: the table
+  // as the list entry and the stored definition say now (nothing to do while
+  // a cursor is attached, as the open lock keeps their changes out).
+  void Refresh(const TKrxTableListEntry& entry);
+  void RefreshFromList();
+  // Under the tables lock: the table brought up to date and refused
+  // (`refused`) while another process has it open.
+  void BeginDefinitionChange(int32_t session, KrxError refused);
   void SetUpRecordManager();
   void BuildIndex(size_t indexNo);
   void CreateIndexTree(int32_t session, size_t indexNo, bool fill);
@@ -249,6 +302,9 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   bool IsKnownRecordPage(const TKrxCursor& cursor, int32_t pageNo) const;
   void RememberRecordPage(TKrxCursor& cursor) const;
   void DeleteAllRecords(int32_t session);
+  // Every record page by page, in the order of the record page index, each
+  // page taken once: visit(record ID, the record in memory layout).
+  void ForEachRecord(int32_t session, const std::function<void(const TKrxRecordID&, const uint8_t*)>& visit);
 
   // Index entries of a record.
   void AddKeys(int32_t session, const uint8_t* record, const TKrxRecordID& id);
@@ -265,6 +321,11 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   TKrxDiskDatabaseData& db_;
   TKrxPageManager& pm_;
   int32_t tableID_ = -1;
+  // Put in the process's list of tables by OpenTable (not a table being
+  // built or dropped).
+  bool listed_ = false;
+  // The metadata file's content as last read or written.
+  std::vector<uint8_t> loadedMetadata_;
   // Names this object in page stamps (a table loaded again starts afresh).
   int32_t pagesSerial_ = TKrxDiskTablePagesCacheManager::NewTableSerial();
   std::vector<TKrxCursor*> cursors_;
@@ -277,6 +338,9 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   std::unique_ptr<TKrxTemporaryPageManager> temporaryPages_;
   std::vector<std::unique_ptr<Index>> indexes_;
   int recordsPerPage_ = 0;
+  bool filling_ = false;
+  int32_t fillPage_ = -1;  // the page being filled, not yet in the record page index
+  int fillCount_ = 0;
   int64_t recordCount_ = 0;
   int32_t changeCounter_ = 0;
   int32_t currentSession_ = 0;  // session of the operation running

@@ -14,12 +14,6 @@ namespace {
 
 constexpr int32_t kEngine = kKrxEngineSession;
 
-std::string TableKey(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -34,7 +28,8 @@ std::shared_ptr<TKrxStreamTableData> TKrxStreamTableData::CreateTable(TKrxStream
                                                                       const TKrxTableDefinition& def) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   if (def.fields.Count() == 0) throw EKrxException(KrxError::NoFieldsSpecified);
-  if (db.Tables().count(TableKey(name))) throw EKrxException(KrxError::TableAlreadyExists, name);
+  def.fields.CheckBlobCompressionModes(name);
+  if (db.Tables().count(KrxNameKey(name))) throw EKrxException(KrxError::TableAlreadyExists, name);
   std::shared_ptr<TKrxStreamTableData> t;
   if (dynamic_cast<TKrxMemoryDatabaseData*>(&db)) t = std::make_shared<TKrxMemoryTableData>(db, name);
   else t = std::make_shared<TKrxTemporaryTableData>(db, name);
@@ -44,15 +39,16 @@ std::shared_ptr<TKrxStreamTableData> TKrxStreamTableData::CreateTable(TKrxStream
     db.Rollback(kEngine);  // the roots of the indexes set up so far
     throw;
   }
-  db.Tables()[TableKey(name)] = t;
+  db.Tables()[KrxNameKey(name)] = t;
   return t;
 }
 
 void TKrxStreamTableData::SetUp(const TKrxTableDefinition& def) {
   fields_ = def.fields;
   fields_.Layout();
-  recordsPerPage_ = KrxRecordsPerPage(pm_.PageDataSize(), fields_.DiskRecordSize());
-  if (recordsPerPage_ <= 0) throw EKrxException(KrxError::RecordTooLarge);
+  // The records live in a stream, not on pages: a record larger than a page
+  // (a joined row of wide tables) gets a record ID of its own.
+  recordsPerPage_ = std::max(1, KrxRecordsPerPage(pm_.PageDataSize(), fields_.DiskRecordSize()));
   diskBuffer_.assign(fields_.DiskRecordSize(), 0);
   readBuffer_.assign(fields_.MemoryRecordSize(), 0);
   oldRecord_.assign(fields_.MemoryRecordSize(), 0);
@@ -77,14 +73,14 @@ void TKrxStreamTableData::SetUp(const TKrxTableDefinition& def) {
 std::shared_ptr<TKrxStreamTableData> TKrxStreamTableData::OpenTable(TKrxStreamDatabaseData& db,
                                                                     const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
-  auto it = db.Tables().find(TableKey(name));
+  auto it = db.Tables().find(KrxNameKey(name));
   if (it == db.Tables().end()) throw EKrxException(KrxError::TableNotExists, name);
   return it->second;
 }
 
 bool TKrxStreamTableData::TableExists(TKrxStreamDatabaseData& db, const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
-  return db.Tables().count(TableKey(name)) > 0;
+  return db.Tables().count(KrxNameKey(name)) > 0;
 }
 
 void TKrxStreamTableData::DropTable(TKrxStreamDatabaseData& db, const std::string& name) {
@@ -93,7 +89,7 @@ void TKrxStreamTableData::DropTable(TKrxStreamDatabaseData& db, const std::strin
   t->LetLingeringReadersGo();
   if (t->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
   t->DropPages();
-  db.Tables().erase(TableKey(name));
+  db.Tables().erase(KrxNameKey(name));
 }
 
 void TKrxStreamTableData::RenameTable(TKrxStreamDatabaseData& db, const std::string& name,
@@ -102,12 +98,12 @@ void TKrxStreamTableData::RenameTable(TKrxStreamDatabaseData& db, const std::str
   std::shared_ptr<TKrxStreamTableData> t = OpenTable(db, name);
   t->LetLingeringReadersGo();
   if (t->AttachedCursors() > 0) throw EKrxException(KrxError::CannotRenameOpenTable, name);
-  if (TableKey(name) != TableKey(newName) && db.Tables().count(TableKey(newName)))
+  if (KrxNameKey(name) != KrxNameKey(newName) && db.Tables().count(KrxNameKey(newName)))
     throw EKrxException(KrxError::TableAlreadyExists, newName);
-  db.Tables().erase(TableKey(name));
+  db.Tables().erase(KrxNameKey(name));
   t->name_ = newName;
   for (auto& c : t->constraints_) c->references[1].name = newName;
-  db.Tables()[TableKey(newName)] = t;
+  db.Tables()[KrxNameKey(newName)] = t;
 }
 
 void TKrxStreamTableData::DropPages() {

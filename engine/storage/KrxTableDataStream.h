@@ -7,8 +7,9 @@
 //
 // Records are kept in the table's stream in disk layout, slot k at byte
 // k × R (R = the disk record size); the record ID of slot k is
-// {k div N, k mod N} with N records per page of the database's pages, so
-// record position numbers (page × N + slot) are slot numbers. Freed slots
+// {k div N, k mod N} with N records per page of the database's pages (1 for
+// a record larger than a page), so record position numbers (page × N +
+// slot) are slot numbers. Freed slots
 // are taken again lowest first. Indexes are B+-trees on the database's
 // pages. BLOB values are kept whole in memory by the table, referred to
 // from the record by a value number.

@@ -5,19 +5,9 @@
 
 #include "KrxBytes.h"
 #include "KrxException.h"
+#include "KrxLocale.h"
 
 namespace krx {
-
-namespace {
-
-std::string Upper(const std::string& text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-}  // namespace
 
 TKrxTableListFile::TKrxTableListFile(TKrxPageManager& pageManager)
     : file_(pageManager, static_cast<uint16_t>(TKrxPageType::TableList)) {}
@@ -71,9 +61,9 @@ void TKrxTableListFile::Save(int32_t session) {
 }
 
 int TKrxTableListFile::IndexOf(const std::string& name) const {
-  std::string wanted = Upper(name.substr(0, 255));
+  const std::string_view wanted = std::string_view(name).substr(0, 255);
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (Upper(entries_[i].name) == wanted) return static_cast<int>(i);
+    if (KrxSameName(entries_[i].name, wanted)) return static_cast<int>(i);
   return -1;
 }
 
@@ -122,6 +112,23 @@ void TKrxTableListFile::Rename(int32_t session, const std::string& oldName, cons
     Save(session);
   } catch (...) {
     entries_[static_cast<size_t>(i)].name = previous;
+    throw;
+  }
+}
+
+void TKrxTableListFile::Replace(int32_t session, const std::string& name, const TKrxTableListEntry& entry) {
+  int i = IndexOf(name);
+  if (i < 0) throw EKrxException(KrxError::TableListNameMissing, name);
+  TKrxTableListEntry& stored = entries_[static_cast<size_t>(i)];
+  const TKrxTableListEntry previous = stored;
+  stored.tableID = entry.tableID;
+  stored.metaDataPageNo = entry.metaDataPageNo;
+  stored.mostUpdatedPageNo = entry.mostUpdatedPageNo;
+  stored.locksPageNo = entry.locksPageNo;
+  try {
+    Save(session);
+  } catch (...) {
+    stored = previous;
     throw;
   }
 }

@@ -51,8 +51,13 @@ class TKrxTableListFile {
   void Delete(int32_t session, const std::string& name);
   // Renames in place and saves.
   void Rename(int32_t session, const std::string& oldName, const std::string& newName);
+  // The table of that name takes another table's ID and files (a table
+  // rebuilt in its place), keeping its name; saves.
+  void Replace(int32_t session, const std::string& name, const TKrxTableListEntry& entry);
   std::vector<std::string> TableNames() const;
   const std::vector<TKrxTableListEntry>& Entries() const { return entries_; }
+  // The pages of the list (for checks).
+  std::vector<int32_t> Pages(int32_t session) { return file_.Pages(session); }
 
  private:
   int IndexOf(const std::string& name) const;

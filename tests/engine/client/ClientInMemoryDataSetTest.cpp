@@ -115,11 +115,15 @@ TEST_F(ClientInMemoryDataSet, InMemoryQueryMakesFillsAndReadsATableWithoutAFile)
     EXPECT_EQ(Select(q, "select code, name, price from memgoods order by code desc"),
               (Rows{"2|VV-4x10|8.25", "1|YJV-3x95|37.5"}));
     EXPECT_EQ(q.Database(), &memory);
-    // A transaction of the connection leaves in-memory tables alone.
+    // In-memory tables keep every change at once: inside a transaction of
+    // the connection their rows are not changed, as a roll back could not
+    // undo it.
     q.Close();
     memory.StartTransaction();
-    Exec(q, "update memgoods set price = 9 where code = 2");
+    EXPECT_THROW(Exec(q, "update memgoods set price = 9 where code = 2"), EKrxException);
     memory.Rollback();
+    EXPECT_EQ(Select(q, "select price from memgoods where code = 2"), (Rows{"8.25"}));
+    Exec(q, "update memgoods set price = 9 where code = 2");
     EXPECT_EQ(Select(q, "select price from memgoods where code = 2"), (Rows{"9"}));
     q.Close();
     std::vector<std::string> names;

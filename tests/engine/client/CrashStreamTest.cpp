@@ -30,6 +30,7 @@
 #include "KrxException.h"
 #include "KrxFileHeader.h"
 #include "KrxJournal.h"
+#include "KrxPageCheck.h"
 #include "KrxQuery.h"
 #include "KrxTable.h"
 #include "KrxTableDataDisk.h"
@@ -384,6 +385,12 @@ int32_t ExpectSoundTable(const std::string& path, Model& model, const Mode& mode
     }
     for (int indexNo = 0; indexNo < 2; ++indexNo)
       EXPECT_EQ(static_cast<int64_t>(table->IndexOrder(session, indexNo).size()), physicalCount) << indexNo;
+    // Every page in use is held by something: the pages of a transaction
+    // that never committed went back to the free space.
+    table.reset();
+    const TKrxPageCheck pages = KrxCheckPages(data, session);
+    EXPECT_TRUE(pages.Sound()) << pages.notHeld.size() << " pages in use held by nothing, "
+                               << pages.notInUse.size() << " held but free";
   }
   db.Disconnect();
   return found;

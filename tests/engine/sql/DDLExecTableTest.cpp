@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ExecTestDatabase.h"
+#include "KrxPageCheck.h"
 #include "KrxTableDataDisk.h"
 
 namespace krx {
@@ -70,6 +71,70 @@ TEST(DDLExecTableTest, AlterDropModifyRenameAndIndexes) {
   EXPECT_EQ(TKrxDiskTableData::OpenTable(db.Data(), "q")->IndexNoByName("i_code"), -1);
   db.Run("truncate table q");
   EXPECT_EQ(db.Rows("select count(*) as n from q"), (std::vector<std::string>{"0"}));
+}
+
+// A restructure is one commit: the rebuilt table's pages, its entry in the
+// table list and the freeing of the old table's pages, with the statement's
+// new index built in it. No second table is ever listed.
+TEST(DDLExecTableTest, AlterIsOneCommitThatLeavesNoPageBehind) {
+  ExecDatabase db;
+  db.Run("create table cqsalebill(FInterID integer, fname varchar(20), fnote memo);"
+         "create index i_id on cqsalebill(FInterID); create index i_name on cqsalebill(fname)");
+  db.Run("start transaction");
+  for (int i = 1; i <= 400; ++i)
+    db.Run("insert into cqsalebill values(" + std::to_string(i) + ", 'n" + std::to_string(i % 13) + "', " +
+           (i % 3 == 0 ? "null" : "'" + std::string(static_cast<size_t>(i * 7 % 5000), 'm') + "'") + ")");
+  db.Run("commit");
+  const std::vector<std::string> rows = db.Rows("select FInterID, fname, fnote from cqsalebill order by FInterID");
+  ASSERT_EQ(rows.size(), 400u);
+  const auto counter = [&] { return db.Data().DiskPageManager().ReloadMainHeader().commitCounter; };
+  const int32_t before = counter();
+  db.Run("alter table cqsalebill add (FC01 FLOAT, index i_c01 (FC01))");
+  EXPECT_EQ(counter(), before + 1);
+  EXPECT_EQ(db.Data().TableList().TableNames(), (std::vector<std::string>{"cqsalebill"}));
+  EXPECT_EQ(db.Rows("select FInterID, fname, fnote from cqsalebill where FC01 is null order by FInterID"), rows);
+  auto table = TKrxDiskTableData::OpenTable(db.Data(), "cqsalebill");
+  ASSERT_EQ(table->IndexDefs().size(), 3u);
+  table->CheckIndexes(0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(table->IndexOrder(0, i).size(), 400u) << table->IndexDefs()[i].name;
+  table.reset();
+  EXPECT_TRUE(KrxCheckPages(db.Data(), 0).Sound());
+}
+
+TEST(DDLExecTableTest, AlterThatFailsLeavesTheTableAsItWas) {
+  ExecDatabase db;
+  db.Run("create table p(id integer, code varchar(10)); create index i_code on p(code)");
+  db.Run("insert into p values(1, 'a'), (2, 'b'), (3, 'a')");
+  const int32_t before = db.Data().DiskPageManager().ReloadMainHeader().commitCounter;
+  const std::string error = db.Error("alter table p add (qty float, unique index u_code (code))");
+  EXPECT_NE(error.find("Duplicate found"), std::string::npos) << error;
+  EXPECT_EQ(db.Data().DiskPageManager().ReloadMainHeader().commitCounter, before);
+  EXPECT_EQ(db.Data().TableList().TableNames(), (std::vector<std::string>{"p"}));
+  EXPECT_EQ(db.Rows("select * from p order by id"), (std::vector<std::string>{"1|a", "2|b", "3|a"}));
+  EXPECT_TRUE(KrxCheckPages(db.Data(), 0).Sound());
+}
+
+// A compressed BLOB column takes a mode of 1 to 9; another one was cut to a
+// byte or clamped by the compressor without a word.
+TEST(DDLExecTableTest, BlobCompressionModeOutsideOneToNineIsRefused) {
+  ExecDatabase db;
+  for (const char* mode : {"0", "10", "265", "300"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(db.Error(std::string("create table z(fid integer, fmemo memo blobcompressionalgorithm zlib "
+                                   "blobcompressionmode ") +
+                       mode + ")"),
+              "Error creating table: 'Invalid BlobCompressionMode (must be in 1..9 range) for blob field 'fmemo'. "
+              "Cannot create table 'z'' #30248");
+    EXPECT_FALSE(TKrxDiskTableData::TableExists(db.Data(), "z"));
+  }
+  db.Run("create table z(fid integer, fmemo memo blobcompressionalgorithm bzip blobcompressionmode 9, "
+         "fpic blob blobcompressionmode 12)");
+  db.Run("insert into z values(1, 'text', null)");
+  EXPECT_EQ(db.Error("alter table z modify (fmemo memo blobcompressionmode 15)"),
+            "Error altering table: 'Restructure table error: 'Invalid BlobCompressionMode (must be in 1..9 range) for "
+            "blob field 'fmemo'. Cannot create table 'z''' #30265");
+  EXPECT_EQ(TKrxDiskTableData::OpenTable(db.Data(), "z")->Fields()[1].blobCompressionMode, 9);
+  EXPECT_EQ(db.Rows("select fmemo from z"), (std::vector<std::string>{"text"}));
 }
 
 TEST(DDLExecTableTest, UnnamedIndexesAreNamedByTheirColumns) {

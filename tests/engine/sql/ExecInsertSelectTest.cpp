@@ -121,5 +121,27 @@ TEST_F(ExecInsertSelectTest, TargetInMemoryGetsTheRowsAndNoTemporaryTableStays) 
   EXPECT_TRUE(TableNames(temp).empty());
 }
 
+// A joined row of two wide tables is larger than a page of the temporary
+// and in-memory databases: their tables keep it all the same, as a result,
+// through SELECT ... INTO and through INSERT ... SELECT.
+TEST_F(ExecInsertSelectTest, JoinedRowsLargerThanAPageGoThroughTemporaryAndInMemoryTables) {
+  TKrxMemoryDatabaseData memory;
+  db.Session().SetMemoryDatabase(&memory);
+  const std::string left(3000, 'L'), right(2900, 'R');
+  db.Run("create table a(id integer, text char(3000)); create table b(id integer, text char(3000))");
+  db.Run("insert into a values(1, '" + left + "'), (2, 'short'); insert into b values(1, '" + right + "')");
+  const Rows joined{"1|" + left + "|" + right};
+  const std::string join = "a.id, a.text as lefttext, b.text as righttext from a, b where a.id = b.id";
+  EXPECT_EQ(db.Rows("select " + join), joined);
+  EXPECT_EQ(db.Run("select " + join.substr(0, join.find(" from")) + " into memory wide" +
+                   join.substr(join.find(" from"))),
+            0);
+  EXPECT_EQ(db.Rows("select * from memory wide"), joined);
+  db.Run("create table memory target(id integer, lefttext char(3000), righttext char(3000))");
+  EXPECT_EQ(db.Run("insert into memory target select " + join), 1);
+  EXPECT_EQ(db.Rows("select * from memory target"), joined);
+  EXPECT_TRUE(TableNames(temp).empty());
+}
+
 }  // namespace
 }  // namespace krx

@@ -82,15 +82,30 @@ TEST_F(ExecMemoryTableTest, InMemoryTablesStayOutOfTheFile) {
   EXPECT_EQ(db.Rows("select * from m"), (Rows{"disk"}));
 }
 
-// In-memory tables keep every change at once: a roll back of the session's
-// transaction leaves them as they are, while the file's table goes back.
-TEST_F(ExecMemoryTableTest, NotPartOfTransactions) {
-  db.Run("create table memory m(a integer)");
-  db.Run("start transaction");
-  db.Run("insert into memory m values(1); insert into goods values(3, 'x')");
+// In-memory tables keep every change at once, so a roll back of the
+// session's transaction could not undo one: inside a transaction their rows
+// are not changed. Reading them, and changing them outside, goes on.
+TEST_F(ExecMemoryTableTest, RowsAreNotChangedInsideATransaction) {
+  db.Run("create table memory m(a integer); insert into memory m values(1)");
+  const std::string refused =
+      "Cannot change in-memory table 'm' inside a transaction: in-memory tables take no part in transactions, so a "
+      "rollback could not undo the change #20301";
+  const char* const kChanges[] = {
+      "insert into memory m values(2)", "insert into memory m select code from goods",
+      "update memory m set a = 5",      "delete from memory m",
+      "truncate table memory m",        "alter table memory m add (b integer)",
+  };
+  db.Run("start transaction; insert into goods values(3, 'x')");
+  for (const char* sql : kChanges) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(db.Error(sql), refused);
+    EXPECT_TRUE(db.Session().InTransaction());
+  }
+  EXPECT_EQ(db.Rows("select count(*) from goods g join memory m on g.code = m.a"), (Rows{"1"}));
   db.Run("rollback");
   EXPECT_EQ(db.Rows("select a from memory m"), (Rows{"1"}));
   EXPECT_EQ(db.Rows("select count(*) from goods"), (Rows{"2"}));
+  for (const char* sql : kChanges) EXPECT_EQ(db.Error(sql), "") << sql;
 }
 
 TEST_F(ExecMemoryTableTest, FailuresNameTheirCause) {

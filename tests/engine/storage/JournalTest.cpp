@@ -28,6 +28,7 @@
 #include "KrxDiskPageManager.h"
 #include "KrxException.h"
 #include "KrxJournal.h"
+#include "KrxRepairLog.h"
 #include "KrxTempDir.h"
 #include "KrxTestFiles.h"
 #include "KrxTxnStates.h"
@@ -169,8 +170,11 @@ void RunTransaction(TKrxDiskPageManager& pm, int32_t rootPageNo, int32_t txn, Le
 
 // What a test expects of a file after a crash: opened without repair, no
 // journal left, FileState 2, and the ledger exactly that of one committed
-// transaction, every page of it intact and in use. Returns the ledger's txn.
-int32_t ExpectSoundLedger(const std::string& path, int32_t rootPageNo, Model& model) {
+// transaction, every page of it intact and in use. Once the pages that no
+// commit wrote are freed, as the file's sole writer does at its first
+// connection, no other page is in use (unless `otherPagesMayStay`).
+// Returns the ledger's txn.
+int32_t ExpectSoundLedger(const std::string& path, int32_t rootPageNo, Model& model, bool otherPagesMayStay = false) {
   TKrxDiskPageManager pm;
   bool multiUser = false, readOnly = false;
   EXPECT_FALSE(pm.OpenDatabaseFile(path, {}, multiUser, false, readOnly)) << "repair asked for";
@@ -193,6 +197,17 @@ int32_t ExpectSoundLedger(const std::string& path, int32_t rootPageNo, Model& mo
     for (size_t b = 8; b < page->DataSize() && patternHolds; ++b)
       patternHolds = page->Data()[b] == PatternByte(e.id, e.txn, b);
     EXPECT_TRUE(patternHolds) << "page " << e.pageNo << " of entry " << e.id;
+  }
+  pm.FreeUncommittedPages();
+  EXPECT_FALSE(pm.MainHeader().uncommittedAllocations);
+  std::vector<int32_t> ledgerPages{rootPageNo};
+  for (const Entry& e : found.entries) ledgerPages.push_back(e.pageNo);
+  std::sort(ledgerPages.begin(), ledgerPages.end());
+  std::vector<int32_t> inUse = pm.FreeSpace().PagesInUse();
+  if (otherPagesMayStay) {
+    EXPECT_TRUE(std::includes(inUse.begin(), inUse.end(), ledgerPages.begin(), ledgerPages.end()));
+  } else {
+    EXPECT_EQ(inUse, ledgerPages) << "txn " << found.txn;
   }
   pm.CloseDatabaseFile();
   return found.txn;
@@ -489,9 +504,19 @@ TEST_F(JournalTest, IncompleteJournalIsDeletedAndTheFileIsUntouched) {
   // closing record.
   const size_t kLengths[] = {0, 5, 30, 130, 200, journal.size() / 2, journal.size() - 12, journal.size() - 1};
   for (size_t length : kLengths) {
+    WriteAllBytes(path_, file);
     WriteAllBytes(journal_, std::vector<uint8_t>(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(length)));
-    EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), before) << "length " << length;
+    {
+      TKrxDiskPageManager pm;
+      bool multiUser = false, readOnly = false;
+      pm.OpenDatabaseFile(path_, {}, multiUser, false, readOnly);
+      pm.CloseDatabaseFile();
+    }
+    EXPECT_FALSE(KrxJournal::Exists(journal_)) << "length " << length;
     EXPECT_EQ(ReadAllBytes(path_), file) << "length " << length;
+    // The transaction's pages, never written, are freed by the file's next
+    // sole writer.
+    EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), before) << "length " << length;
   }
 }
 
@@ -544,9 +569,10 @@ TEST_F(JournalTest, JournalOfAnotherFileIsLeftAloneAndReported) {
     std::vector<uint8_t> other = ours;
     other[c.offset] ^= 0x01;
     if (c.offset == 17) {
-      // Another file's header carries its own CRC.
+      // Another file's header carries its own CRC (after the header image
+      // and the allocated pages).
       uint8_t* head = other.data();
-      size_t crcAt = 40 + GetU16(head, 18);
+      size_t crcAt = 44 + GetU16(head, 18) + 4 * GetU32(head, 40);
       PutU32(head, crcAt, KrxCRC32(0, head, crcAt));
     }
     WriteAllBytes(journal_, other);
@@ -562,6 +588,65 @@ TEST_F(JournalTest, JournalOfAnotherFileIsLeftAloneAndReported) {
   }
   WriteAllBytes(journal_, ours);
   EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), 4);
+}
+
+// The program restores a backup by copying it over the database file. A
+// journal left beside the file (its commit could not be undone at once) is
+// then one of another state: played back it would write pages of the newer
+// state into the restored one. It is set aside, and the repair log says so.
+TEST_F(JournalTest, RestoredBackupOverAFileWithAHotJournalKeepsTheRestoredData) {
+  CommitUpTo(5);
+  const std::vector<uint8_t> backup = ReadAllBytes(path_);
+  CommitUpTo(11);
+  CrashNextCommitAt(TKrxCommitStep::DatabaseWritten, 3);
+  const std::vector<uint8_t> hotJournal = ReadAllBytes(journal_);
+  ASSERT_FALSE(hotJournal.empty());
+  WriteAllBytes(path_, backup);
+
+  EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), 5);
+  const std::string aside = journal_ + "-set-aside-1";
+  EXPECT_EQ(ReadAllBytes(aside), hotJournal);
+  std::ifstream log(KrxRepairLog::NameFor(path_));
+  std::string line;
+  std::getline(log, line);
+  EXPECT_NE(line.find("Journal " + journal_ + " does not belong to this state of database file " + path_),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find("kept as " + aside), std::string::npos) << line;
+  // The restored file goes on as usual.
+  CommitUpTo(8);
+  EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), 8);
+}
+
+// A file and journal left by an engine before file identities: the file has
+// none and the journal is of the first format, whose header image names the
+// CommitCounter all the same. It is played back over that state; the file
+// gets an identity at the same open.
+TEST_F(JournalTest, JournalOfTheFirstFormatPlaysBackOverAFileWithoutIdentity) {
+  CommitUpTo(7);
+  CrashNextCommitAt(TKrxCommitStep::DatabaseWritten, 3);
+  std::vector<uint8_t> file = ReadAllBytes(path_);
+  PutU64(file.data(), 44, 0);
+  WriteAllBytes(path_, file);
+  // Format 2's header record: 44 fixed bytes with the allocated count at 40,
+  // the header image, the allocated pages, the CRC. Format 1: 40 fixed bytes,
+  // the header image, the CRC.
+  const std::vector<uint8_t> second = ReadAllBytes(journal_);
+  const size_t allocated = GetU32(second.data(), 40);
+  std::vector<uint8_t> first(second.begin(), second.begin() + 40);
+  std::memcpy(first.data(), "KRXJOURNALFORMT1", 16);
+  first.insert(first.end(), second.begin() + 44, second.begin() + 44 + 76);
+  PutU64(first.data(), 40 + 44, 0);  // the saved header had no identity either
+  first.resize(first.size() + 4);
+  PutU32(first.data(), 40 + 76, KrxCRC32(0, first.data(), 40 + 76));
+  first.insert(first.end(), second.begin() + static_cast<std::ptrdiff_t>(44 + 76 + 4 * allocated + 4), second.end());
+  WriteAllBytes(journal_, first);
+
+  // Without the list of allocated pages the first format leaves those of
+  // the cut-off commit in use.
+  EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_, true), 7);
+  EXPECT_FALSE(KrxJournal::Exists(journal_ + "-set-aside-1"));
+  EXPECT_NE(GetU64(ReadAllBytes(path_).data(), 44), 0u);
 }
 
 // Pages numbered from the first one allocated, each holding its own number.

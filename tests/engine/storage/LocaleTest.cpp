@@ -88,6 +88,32 @@ TEST(Locale, CaseInsensitiveComparisonIgnoresOnlyCase) {
   EXPECT_EQ(KrxCompareStrings(KrxUtf8ToGb("电缆"), KrxUtf8ToGb("电缆")), 0);
 }
 
+// Two GBK characters whose trail bytes are 'A' (0x41) and 'a' (0x61) are
+// different characters: names compare letters without regard to case, but
+// never a byte inside a national character.
+TEST(Locale, NamesCompareWithoutCaseCharacterByCharacter) {
+  const std::string withA = "\xB0\x41", withLowerA = "\xB0\x61";
+  ASSERT_NE(KrxGbToUtf8(withA), KrxGbToUtf8(withLowerA));
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case kCases[] = {
+      {"cqsalebill", "CQSaleBill", true},
+      {withA, withLowerA, false},
+      {"t" + withA, "T" + withA, true},
+      {withA + "x", withA + "X", true},
+      {withLowerA + "b", withA + "B", false},
+      {KrxUtf8ToGb("销售单"), KrxUtf8ToGb("销售单"), true},
+      {"a", "ab", false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(KrxSameName(c.a, c.b), c.same) << KrxGbToUtf8(c.a) << " / " << KrxGbToUtf8(c.b);
+    EXPECT_EQ(KrxNameKey(c.a) == KrxNameKey(c.b), c.same) << KrxGbToUtf8(c.a) << " / " << KrxGbToUtf8(c.b);
+  }
+  EXPECT_EQ(KrxNameKey("t" + withLowerA + "x"), "T" + withLowerA + "X");
+}
+
 TEST(Locale, UpperCasingKeepsChineseAndMapsAccentedLetters) {
   EXPECT_EQ(KrxGbToUtf8(KrxUpperString(KrxUtf8ToGb("yjv电缆é"))), "YJV电缆É");
   EXPECT_EQ(KrxUpperString("abc-1"), "ABC-1");

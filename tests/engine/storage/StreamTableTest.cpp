@@ -60,12 +60,26 @@ TEST_P(StreamTableTest, CreateOpenDropRenameAndTheirMessages) {
   EXPECT_EQ(TKrxStreamTableData::OpenTable(*db_, "t1"), t);
   EXPECT_TRUE(TKrxStreamTableData::TableExists(*db_, "T1"));
 
+  // Records live in a stream: one larger than a page has a record ID of
+  // its own.
   TKrxTableDefinition huge;
   huge.fields.Add("BIG", A::FixedChar, 5000);
-  EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::CreateTable(*db_, "T2", huge); }),
-            "Cannot create table. Record is too large to fit in current database page. Please increase page size of "
-            "database file or decrease record size");
-  EXPECT_FALSE(TKrxStreamTableData::TableExists(*db_, "T2"));
+  auto big = TKrxStreamTableData::CreateTable(*db_, "T2", huge);
+  EXPECT_EQ(big->RecordsPerPage(), 1);
+  TKrxCursor row;
+  big->Attach(row);
+  for (char letter : {'x', 'y'}) {
+    big->PrepareNewRecord(row);
+    big->SetField(row, 0, TKrxVariant::FromString(std::string(5000, letter)));
+    big->InsertRecord(row);
+  }
+  ASSERT_EQ(big->ReadRecord(row, TKrxReadMode::First), kKrxRecordFound);
+  EXPECT_EQ(big->GetField(row, 0).StringValue(), std::string(5000, 'x'));
+  ASSERT_EQ(big->ReadRecord(row, TKrxReadMode::Next), kKrxRecordFound);
+  EXPECT_EQ(big->GetField(row, 0).StringValue(), std::string(5000, 'y'));
+  EXPECT_EQ(row.recordID.pageNo, 1);
+  big->Detach(row);
+  TKrxStreamTableData::DropTable(*db_, "T2");
   EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::CreateTable(*db_, "t1", one); }),
             "Cannot create table. Table 't1' already exists");
   EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::CreateTable(*db_, "T3", TKrxTableDefinition{}); }),

@@ -11,6 +11,8 @@
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
 #include "KrxLocale.h"
+#include "KrxMemoryDatabaseData.h"
+#include "KrxTableDataStream.h"
 #include "KrxTableDataDisk.h"
 #include "KrxTempDir.h"
 
@@ -63,6 +65,33 @@ class TableStorageTest : public ::testing::Test {
   std::string path_;
   std::shared_ptr<TKrxDiskDatabaseData> db_;
 };
+
+// Chinese table names whose GB18030 trail bytes differ only as 'A' and 'a'
+// name two tables, in the file and in the in-memory database alike.
+TEST_F(TableStorageTest, ChineseNamesDifferingInATrailLetterAreTwoTables) {
+  const std::string withA = "\xB0\x41", withLowerA = "\xB0\x61";
+  TKrxTableDefinition first, second;
+  first.fields.Add("fa", A::Integer);
+  second.fields.Add("fb", A::Integer);
+  TKrxDiskTableData::CreateTable(*db_, withA, first);
+  TKrxDiskTableData::CreateTable(*db_, withLowerA, second);
+  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::CreateTable(*db_, withA, second); }),
+            "Cannot create table. Table '" + withA + "' already exists");
+  Reopen();
+  EXPECT_EQ(TKrxDiskTableData::OpenTable(*db_, withA)->Fields()[0].name, "fa");
+  EXPECT_EQ(TKrxDiskTableData::OpenTable(*db_, withLowerA)->Fields()[0].name, "fb");
+  TKrxDiskTableData::RenameTable(*db_, withLowerA, withLowerA + "x", 0);
+  EXPECT_TRUE(TKrxDiskTableData::TableExists(*db_, withA));
+  EXPECT_TRUE(TKrxDiskTableData::TableExists(*db_, withLowerA + "X"));
+  TKrxDiskTableData::DropTable(*db_, withLowerA + "X", 0);
+  EXPECT_TRUE(TKrxDiskTableData::TableExists(*db_, withA));
+  EXPECT_FALSE(TKrxDiskTableData::TableExists(*db_, withLowerA));
+
+  TKrxMemoryDatabaseData memory;
+  TKrxStreamTableData::CreateTable(memory, withA, first);
+  TKrxStreamTableData::CreateTable(memory, withLowerA, second);
+  EXPECT_EQ(TKrxStreamTableData::OpenTable(memory, withLowerA)->Fields()[0].name, "fb");
+}
 
 TEST_F(TableStorageTest, RecordSizesAndRecordsPerPage) {
   TKrxTableDefinition one;
