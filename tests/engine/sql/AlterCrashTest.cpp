@@ -31,8 +31,10 @@ namespace krx {
 namespace {
 
 constexpr int kRows = 50000;
-// 100 kills in all, in two halves that CTest may run side by side.
-constexpr int kKillsPerHalf = 50;
+// 100 kills in all, in four parts that CTest may run side by side, each
+// well inside a test's time limit on a loaded machine.
+constexpr int kParts = 4;
+constexpr int kKillsPerPart = 100 / kParts;
 constexpr int kStoppedExit = 42;
 constexpr const char* kTable = "cqsalebill";
 constexpr const char* kAlter = "alter table cqsalebill add (FC01 FLOAT)";
@@ -260,7 +262,7 @@ TEST_P(AlterCrashTest, KilledAlterLeavesTheOldTableOrTheNewOneWhole) {
 
   std::mt19937 rng(26 + static_cast<unsigned>(GetParam()));
   int kills = 0, inCommit = 0;
-  for (int round = 0; kills < kKillsPerHalf && round < 2 * kKillsPerHalf && !::testing::Test::HasFailure();
+  for (int round = 0; kills < kKillsPerPart && round < 2 * kKillsPerPart && !::testing::Test::HasFailure();
        ++round) {
     copyBase();
     Stop stop;
@@ -287,11 +289,11 @@ TEST_P(AlterCrashTest, KilledAlterLeavesTheOldTableOrTheNewOneWhole) {
       ExpectWholeTable(path, how);
     }
   }
-  EXPECT_GE(kills, kKillsPerHalf);
+  EXPECT_GE(kills, kKillsPerPart);
   EXPECT_GT(inCommit, 0);  // some kills found a commit under way
 }
 
-INSTANTIATE_TEST_SUITE_P(Halves, AlterCrashTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Parts, AlterCrashTest, ::testing::Range(0, kParts));
 
 }  // namespace
 }  // namespace krx
