@@ -93,7 +93,7 @@ void BuildBillsFile(TEngineRun& run, const TBenchTexts& texts, double budget, TW
   run.billsFileReady = true;
 }
 
-void EnsureSalesFile(TEngineRun& run, const TBenchTexts& texts) {
+void EnsureSalesFile(TEngineRun& run, const TBenchPlan& /*plan*/, const TBenchTexts& texts) {
   if (run.salesFileReady) return;
   const double s = Timed([&] {
     CreateWithSchema(run, "sales", texts);
@@ -104,7 +104,7 @@ void EnsureSalesFile(TEngineRun& run, const TBenchTexts& texts) {
   run.salesFileReady = true;
 }
 
-void EnsureProductsFile(TEngineRun& run, const TBenchTexts& texts) {
+void EnsureProductsFile(TEngineRun& run, const TBenchPlan& /*plan*/, const TBenchTexts& texts) {
   if (run.productsFileReady) return;
   const double s = Timed([&] {
     CreateWithSchema(run, "products", texts);
@@ -140,14 +140,17 @@ TWorkloadResult InsertsInOneTransaction(TEngineRun& run, const TBenchPlan& plan,
   return result;
 }
 
+void EnsureBillsFile(TEngineRun& run, const TBenchPlan& /*plan*/, const TBenchTexts& texts) {
+  if (run.billsFileReady) return;
+  TWorkloadResult setup;
+  BuildBillsFile(run, texts, 1e9, setup);
+  run.db.Close();
+}
+
 TWorkloadResult SaveBills(TEngineRun& run, const TBenchPlan& plan, const TBenchTexts& texts) {
   TWorkloadResult result;
-  if (run.billsFileReady) {
-    run.db.Open(run.db.FileFor(run.dir, "bills"));
-  } else {
-    TWorkloadResult setup;
-    BuildBillsFile(run, texts, 1e9, setup);
-  }
+  EnsureBillsFile(run, plan, texts);
+  run.db.Open(run.db.FileFor(run.dir, "bills"));
   const size_t perSave = static_cast<size_t>(plan.saveLines) + 1;
   TimedLoop(result, static_cast<int>(texts.saves.size() / perSave), plan.budgetSeconds, [&](int i) {
     for (size_t k = 0; k < perSave; ++k) run.db.Execute(texts.saves[static_cast<size_t>(i) * perSave + k]);
@@ -159,7 +162,7 @@ TWorkloadResult SaveBills(TEngineRun& run, const TBenchPlan& plan, const TBenchT
 
 TWorkloadResult LoadBills(TEngineRun& run, const TBenchPlan& plan, const TBenchTexts& texts) {
   TWorkloadResult result;
-  EnsureSalesFile(run, texts);
+  EnsureSalesFile(run, plan, texts);
   run.db.Open(run.db.FileFor(run.dir, "sales"));
   TimedLoop(result, static_cast<int>(texts.loads.size()), plan.budgetSeconds,
             [&](int i) { result.check += run.db.Query(texts.loads[static_cast<size_t>(i)]).rows; });
@@ -169,7 +172,7 @@ TWorkloadResult LoadBills(TEngineRun& run, const TBenchPlan& plan, const TBenchT
 
 TWorkloadResult RunStatement(TEngineRun& run, const TBenchPlan& plan, const std::string& sql, const TBenchTexts& texts) {
   TWorkloadResult result;
-  EnsureSalesFile(run, texts);
+  EnsureSalesFile(run, plan, texts);
   run.db.Open(run.db.FileFor(run.dir, "sales"));
   TimedLoop(result, plan.reportRepeats, plan.budgetSeconds, [&](int) { result.check = run.db.Query(sql).rows; });
   run.db.Close();
@@ -178,7 +181,7 @@ TWorkloadResult RunStatement(TEngineRun& run, const TBenchPlan& plan, const std:
 
 TWorkloadResult SearchProducts(TEngineRun& run, const TBenchPlan& plan, const TBenchTexts& texts) {
   TWorkloadResult result;
-  EnsureProductsFile(run, texts);
+  EnsureProductsFile(run, plan, texts);
   run.db.Open(run.db.FileFor(run.dir, "products"));
   TimedLoop(result, static_cast<int>(texts.searches.size()), plan.budgetSeconds,
             [&](int i) { result.check += run.db.Query(texts.searches[static_cast<size_t>(i)]).rows; });
@@ -188,7 +191,7 @@ TWorkloadResult SearchProducts(TEngineRun& run, const TBenchPlan& plan, const TB
 
 TWorkloadResult NextNumbers(TEngineRun& run, const TBenchPlan& plan, const TBenchTexts& texts) {
   TWorkloadResult result;
-  EnsureProductsFile(run, texts);
+  EnsureProductsFile(run, plan, texts);
   run.db.Open(run.db.FileFor(run.dir, "products"));
   const std::string sql = NextNumberSql("cqproduct", "FModelID", "");
   std::string last;
@@ -223,7 +226,7 @@ int64_t UpgradeReads(TBenchDatabase& db) {
 
 TWorkloadResult OpenAndUpgrade(TEngineRun& run, const TBenchPlan& plan, const TBenchTexts& texts) {
   TWorkloadResult result;
-  EnsureSalesFile(run, texts);
+  EnsureSalesFile(run, plan, texts);
   const std::string file = run.db.FileFor(run.dir, "sales");
   TimedLoop(result, plan.opens, plan.budgetSeconds, [&](int) {
     run.db.Open(file);
@@ -280,10 +283,11 @@ TBenchTexts TBenchTexts::Make(const TBenchPlan& plan, const std::string& schemaS
 
 std::vector<TWorkload> AllWorkloads(const TBenchPlan& plan) {
   std::vector<TWorkload> list = {
-      {"1 insert " + Count(plan.insertLines) + " lines, each committing", InsertsEachCommitting},
-      {"2 insert " + Count(plan.insertLines) + " lines, one transaction", InsertsInOneTransaction},
-      {"3 save a bill " + Count(plan.saves) + "x (delete, " + Count(plan.saveLines) + " inserts)", SaveBills},
-      {"4 load a bill " + Count(plan.loads) + "x", LoadBills},
+      {"1 insert " + Count(plan.insertLines) + " lines, each committing", InsertsEachCommitting, nullptr},
+      {"2 insert " + Count(plan.insertLines) + " lines, one transaction", InsertsInOneTransaction, nullptr},
+      {"3 save a bill " + Count(plan.saves) + "x (delete, " + Count(plan.saveLines) + " inserts)", SaveBills,
+       EnsureBillsFile},
+      {"4 load a bill " + Count(plan.loads) + "x", LoadBills, EnsureSalesFile},
   };
   struct TNamed {
     const char* title;
@@ -301,16 +305,18 @@ std::vector<TWorkload> AllWorkloads(const TBenchPlan& plan) {
     list.push_back({std::string("5") + letter++ + " report " + r.title + " " + repeats,
                     [sql](TEngineRun& run, const TBenchPlan& p, const TBenchTexts& t) {
                       return RunStatement(run, p, sql, t);
-                    }});
+                    },
+                    EnsureSalesFile});
   }
   const std::string search = BillSearchSql(plan.periodFrom, plan.periodTo);
   list.push_back({std::string("5") + letter + " bill search " + repeats,
                   [search](TEngineRun& run, const TBenchPlan& p, const TBenchTexts& t) {
                     return RunStatement(run, p, search, t);
-                  }});
-  list.push_back({"6 product search, 2 terms, " + Count(plan.searches) + "x", SearchProducts});
-  list.push_back({"7 next number (max) " + Count(plan.nextNumbers) + "x", NextNumbers});
-  list.push_back({"8 open and upgrade reads " + Count(plan.opens) + "x", OpenAndUpgrade});
+                  },
+                  EnsureSalesFile});
+  list.push_back({"6 product search, 2 terms, " + Count(plan.searches) + "x", SearchProducts, EnsureProductsFile});
+  list.push_back({"7 next number (max) " + Count(plan.nextNumbers) + "x", NextNumbers, EnsureProductsFile});
+  list.push_back({"8 open and upgrade reads " + Count(plan.opens) + "x", OpenAndUpgrade, EnsureSalesFile});
   return list;
 }
 

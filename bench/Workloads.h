@@ -72,8 +72,12 @@ struct TWorkloadResult {
 };
 
 struct TWorkload {
+  using TSetup = std::function<void(TEngineRun& run, const TBenchPlan& plan, const TBenchTexts& texts)>;
   std::string title;
   std::function<TWorkloadResult(TEngineRun& run, const TBenchPlan& plan, const TBenchTexts& texts)> run;
+  // Builds the files the workload reads, before its memory is measured
+  // (their building is not timed either).
+  TSetup setup;
 };
 
 // In the order they run; later ones reuse files the earlier ones built.

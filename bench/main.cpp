@@ -5,10 +5,11 @@
 //            [--budget SECONDS] [--schema FILE]
 //
 // Prints per workload our time, SQLite's, the ratio ours / SQLite and the
-// row counts both saw, then peak memory and file sizes, and the geometric
-// mean of the ratios on the last line. Times are processor seconds of this
-// process (the machine is shared, so wall time says more about the
-// neighbours); wall seconds stand beside them.
+// row counts both saw, the peak memory of each workload (above its start;
+// the files it reads are built before), then the largest peak and file
+// sizes, and the geometric mean of the ratios on the last line. Times are
+// processor seconds of this process (the machine is shared, so wall time
+// says more about the neighbours); wall seconds stand beside them.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -76,6 +77,13 @@ struct TSide {
 bench::TWorkloadResult RunOne(const bench::TWorkload& workload, bench::TEngineRun& run, const bench::TBenchPlan& plan,
                               const bench::TBenchTexts& texts, int64_t& peakKiB) {
   bench::TWorkloadResult result;
+  try {
+    if (workload.setup) workload.setup(run, plan, texts);
+  } catch (const std::exception& e) {
+    result.error = std::string("setup: ") + e.what();
+    peakKiB = -1;
+    return result;
+  }
   bench::ResetPeakMemory();
   const int64_t before = bench::CurrentMemoryKiB();
   try {
@@ -150,8 +158,8 @@ int main(int argc, char** argv) {
 
   std::printf("krxbench: %s; files in %s\n", bench::ResetPeakMemory() ? "peak memory per workload" : "peak memory of the process",
               root.c_str());
-  std::printf("%-44s %9s %9s %8s %9s %9s  %s\n", "workload", "Krx cpu", "SQLite", "Krx/SQL", "Krx wall",
-              "SQL wall", "rows Krx / SQLite");
+  std::printf("%-44s %9s %9s %8s %9s %9s %7s %7s  %s\n", "workload", "Krx cpu", "SQLite", "Krx/SQL", "Krx wall",
+              "SQL wall", "Krx MiB", "SQL MiB", "rows Krx / SQLite");
   std::fflush(stdout);
 
   double logSum = 0, wallLogSum = 0;
@@ -188,9 +196,11 @@ int main(int argc, char** argv) {
     // A failure is shown where its figures would stand.
     if (!ours.result.error.empty()) rows = "Krx error: " + ours.result.error;
     if (!theirs.result.error.empty()) rows += "  SQLite error: " + theirs.result.error;
-    std::printf("%-44s %9s %9s %8s %9s %9s  %s\n", workload.title.c_str(), Cell(ours, ours.result.cpuSeconds).c_str(),
-                Cell(theirs, theirs.result.cpuSeconds).c_str(), ratio.c_str(), Cell(ours, ours.result.seconds).c_str(),
-                Cell(theirs, theirs.result.seconds).c_str(), rows.c_str());
+    const auto peak = [](const TSide& side) { return side.ran && side.peakKiB >= 0 ? Mib(side.peakKiB) : std::string("-"); };
+    std::printf("%-44s %9s %9s %8s %9s %9s %7s %7s  %s\n", workload.title.c_str(),
+                Cell(ours, ours.result.cpuSeconds).c_str(), Cell(theirs, theirs.result.cpuSeconds).c_str(),
+                ratio.c_str(), Cell(ours, ours.result.seconds).c_str(), Cell(theirs, theirs.result.seconds).c_str(),
+                peak(ours).c_str(), peak(theirs).c_str(), rows.c_str());
     for (const TSide* side : {&ours, &theirs}) {
       const char* name = side == &ours ? "Krx" : "SQLite";
       if (Succeeded(*side) && side->result.done < side->result.planned)

@@ -13,6 +13,17 @@ bool IsNameChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
 }
 
+// The characters the scan for parameters has to look at: quotes, comment
+// starts, '?' and ':'. Everything else is stepped over in a tight loop.
+bool MattersForParameters(char c) {
+  switch (c) {
+    case '\'': case '"': case '-': case '/': case '?': case ':':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 TKrxParam* TKrxParams::FindParam(std::string_view name) {
@@ -55,6 +66,8 @@ std::vector<TKrxParams::TParsedName> TKrxParams::Parse(std::string_view sql) {
   };
   size_t i = 0;
   while (i < sql.size()) {
+    while (i < sql.size() && !MattersForParameters(sql[i])) ++i;
+    if (i >= sql.size()) break;
     char c = sql[i];
     if (c == '\'' || c == '"') {
       size_t close = i + 1;

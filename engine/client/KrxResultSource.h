@@ -1,6 +1,7 @@
-// The rows of a statement's result as a dataset's record source. The result
-// already holds its records in the in-memory record layout, so they are
-// read in place; a row's position is its row number.
+// The rows of a statement's result as a dataset's record source; a row's
+// position is its row number. The result makes its rows as they are asked
+// for, so reading one may fail as running the statement would: the
+// engine's message then reaches the caller in UTF-8.
 #pragma once
 
 #include <memory>
@@ -16,8 +17,7 @@ class TKrxResultSource : public TKrxRecordSource {
 
   const TKrxFieldDefs& FieldDefs() const override { return result_->FieldDefs(); }
   TKrxFetchResult Read(TKrxFetchMode mode, TKrxRecordID& position, uint8_t* record) override;
-  int64_t RecordCount() override { return result_->RowCount(); }
-  // Results carry no BLOB bytes.
+  int64_t RecordCount() override;
   std::string ReadBlob(const TKrxRecordID& position, int fieldNo) override;
 
  private:

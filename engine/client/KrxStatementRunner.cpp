@@ -13,10 +13,10 @@ namespace krx {
 TKrxRunResult KrxRunStatements(TKrxSQLProcessor& processor, TKrxDatabase& database, bool requestLive) {
   // Text values are read with the settings in force now, so a locale change
   // reaches queries made before it.
-  TKrxLocalExecSession session(database, KrxDefaultFormatSettings(), requestLive);
+  auto session = std::make_shared<TKrxLocalExecSession>(database, KrxDefaultFormatSettings(), requestLive);
   TKrxRunResult run;
   try {
-    processor.Execute(session);
+    processor.Execute(*session);
   } catch (const EKrxEngineError&) {
     throw;
   } catch (const EKrxException& e) {
@@ -25,6 +25,8 @@ TKrxRunResult KrxRunStatements(TKrxSQLProcessor& processor, TKrxDatabase& databa
   }
   run.rowsAffected = processor.RowsAffected();
   if (std::unique_ptr<TKrxResultCursor> result = processor.TakeResult()) {
+    // The result makes its rows in the session as they are read.
+    result->KeepAlive(session);
     run.readOnly = result->ReadOnly();
     run.rows = std::make_unique<TKrxResultSource>(std::move(result));
   }

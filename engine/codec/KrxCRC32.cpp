@@ -1,29 +1,16 @@
 #include "KrxCRC32.h"
 
-#include <array>
+#include <zlib.h>
 
 namespace krx {
 
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-
-}  // namespace
-
+// zlib's crc32 is the same reflected CRC with polynomial 0xEDB88320, but it
+// complements the register on entry and the result on exit: complementing
+// both ways around gives the engine's plain register, computed several times
+// faster than a byte-at-a-time table.
 uint32_t KrxCRC32(uint32_t initial, const uint8_t* data, size_t count) {
-  uint32_t crc = initial;
-  for (size_t i = 0; i < count; ++i) crc = (crc >> 8) ^ kTable[(crc ^ data[i]) & 0xFF];
-  return crc;
+  if (count == 0) return initial;  // zlib answers 0 for a null buffer
+  return ~static_cast<uint32_t>(crc32_z(~static_cast<uLong>(initial) & 0xFFFFFFFFu, data, count));
 }
 
 }  // namespace krx

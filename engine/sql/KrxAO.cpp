@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "KrxExecSession.h"
 #include "KrxFieldDef.h"
+#include "KrxSortedRows.h"
+#include "KrxTemporaryDatabaseData.h"
 
 namespace krx {
 
+TKrxAO::TKrxAO() = default;
 TKrxAO::~TKrxAO() = default;
 
 void TKrxAO::ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const {
@@ -14,34 +18,95 @@ void TKrxAO::ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) 
 
 std::vector<int> TKrxAO::OutputColumns() const {
   std::vector<int> out;
+  if (!columnOrder_.empty()) {
+    for (int c : columnOrder_)
+      if (columns_[static_cast<size_t>(c)].output) out.push_back(c);
+    return out;
+  }
   for (size_t i = 0; i < columns_.size(); ++i)
     if (columns_[i].output) out.push_back(static_cast<int>(i));
   return out;
 }
 
-void TKrxAO::Execute(TKrxExecSession& session) {
-  rows_.clear();
+void TKrxAO::Open(TKrxExecSession& session) {
+  if (open_) Close();
   current_ = nullptr;
-  Run(session);
-  if (!filters_.empty() && !FiltersInRun()) {
-    std::vector<TKrxAORow> kept;
-    for (TKrxAORow& row : rows_) {
-      current_ = &row;
-      if (FiltersHold()) kept.push_back(std::move(row));
-    }
-    rows_ = std::move(kept);
-  }
+  open_ = true;
+  DoOpen(session);
+  if (sortKeys_.empty() || RunsInSortOrder()) return;
+  // The rows go through a sort: only the columns something reads are kept.
+  std::vector<int> kept;
+  for (size_t c = 0; c < columns_.size(); ++c)
+    if (!leaveUnread_ || IsRead(static_cast<int>(c))) kept.push_back(static_cast<int>(c));
+  auto sorted = std::make_unique<TKrxSortedRows>(session.TemporaryDatabase(), std::move(kept), sortKeys_,
+                                                 columns_.size());
+  while (NextUnsorted()) sorted->Add(*current_);
+  sorted->Finish();
+  DoClose();
+  sorted_ = std::move(sorted);
   current_ = nullptr;
-  if (!sortKeys_.empty() && !RunsInSortOrder()) Sort();
 }
 
-void TKrxAO::Stream(TKrxExecSession& session, IKrxRowConsumer& consumer) {
-  Execute(session);
-  for (const TKrxAORow& row : rows_) {
-    current_ = &row;
-    consumer.TakeRow(row);
+bool TKrxAO::NextUnsorted() {
+  for (;;) {
+    if (!DoNext()) {
+      current_ = nullptr;
+      return false;
+    }
+    if (FiltersInDoNext() || filters_.empty() || FiltersHold()) return true;
   }
+}
+
+bool TKrxAO::Next() {
+  if (!open_) return false;
+  if (!sorted_) return NextUnsorted();
+  if (!sorted_->Next(sortedRow_)) {
+    current_ = nullptr;
+    return false;
+  }
+  current_ = &sortedRow_;
+  return true;
+}
+
+void TKrxAO::Close() {
+  if (!open_) return;
+  open_ = false;
   current_ = nullptr;
+  if (sorted_) {
+    sorted_.reset();
+    TKrxAORow().swap(sortedRow_);
+    return;
+  }
+  DoClose();
+}
+
+void TKrxAO::Execute(TKrxExecSession& session) {
+  rows_.clear();
+  keepingRows_ = true;
+  struct Closing {
+    ~Closing() {
+      op.keepingRows_ = false;
+      try {
+        op.Close();
+      } catch (...) {
+      }
+    }
+    TKrxAO& op;
+  } closing{*this};
+  Open(session);
+  while (Next()) rows_.push_back(*current_);
+}
+
+void TKrxAO::SetLingeringReader(IKrxLingeringReader* reader) {
+  lingering_ = reader;
+  if (left_) left_->SetLingeringReader(reader);
+  if (right_) right_->SetLingeringReader(reader);
+}
+
+void TKrxAO::SetLeaveUnread(bool leave) {
+  leaveUnread_ = leave;
+  if (left_) left_->SetLeaveUnread(leave);
+  if (right_) right_->SetLeaveUnread(leave);
 }
 
 void TKrxAO::NoteRead(int column) const {
@@ -75,16 +140,6 @@ bool TKrxAO::FiltersHold() const {
   for (TKrxExprNode* condition : filters_)
     if (!KrxConditionHolds(*condition)) return false;
   return true;
-}
-
-void TKrxAO::Sort() {
-  std::stable_sort(rows_.begin(), rows_.end(), [this](const TKrxAORow& a, const TKrxAORow& b) {
-    for (const TKrxAOSortKey& key : sortKeys_) {
-      int order = KrxCompareForSort(a[key.column], b[key.column], key.caseInsensitive);
-      if (order != 0) return key.descending ? order > 0 : order < 0;
-    }
-    return false;
-  });
 }
 
 bool KrxConditionHolds(TKrxExprNode& condition) {

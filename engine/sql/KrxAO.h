@@ -1,8 +1,11 @@
-// Relational operators: the nodes of a query's execution tree. Every
-// operator runs its inputs and keeps its own rows (materialised as vectors
-// of values); it is a row source for the expressions bound to it, which
-// read its current row. Columns that the select list does not show stay in
-// the rows as hidden columns, so that ORDER BY can use them.
+// Relational operators: the nodes of a query's execution tree. Rows are
+// pulled one at a time: Open readies an operator (and its inputs) to hand
+// out its rows, each Next makes the next row current, Close lets go of what
+// Open took. An operator keeps no rows unless its work needs them (a join
+// keeps its right input, a grouping its groups, a sort its rows); it is a
+// row source for the expressions bound to it, which read its current row.
+// Columns that the select list does not show stay in the rows as hidden
+// columns, so that ORDER BY can use them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "KrxExprNode.h"
+#include "KrxTableCursor.h"
 #include "KrxVariant.h"
 
 namespace krx {
@@ -35,42 +39,55 @@ struct TKrxAOSortKey {
   bool caseInsensitive = false;
 };
 
-// What an operator hands its rows to when it streams them.
-class IKrxRowConsumer {
- public:
-  virtual ~IKrxRowConsumer() = default;
-  // `row` is the producer's current row while this runs; it is reused for
-  // the next row, so a consumer copies what it keeps.
-  virtual void TakeRow(const TKrxAORow& row) = 0;
-};
+class TKrxSortedRows;
 
 class TKrxAO : public IKrxRowSource {
  public:
-  TKrxAO() = default;
+  TKrxAO();
   ~TKrxAO() override;
   TKrxAO(const TKrxAO&) = delete;
   TKrxAO& operator=(const TKrxAO&) = delete;
 
   const std::vector<TKrxAOColumn>& Columns() const { return columns_; }
   std::vector<TKrxAOColumn>& MutableColumns() { return columns_; }
-  // Positions of the output columns in order.
+  // Positions of the output columns in order: by position, or in the
+  // order given to SetColumnOrder.
   std::vector<int> OutputColumns() const;
-  std::vector<TKrxAORow>& Rows() { return rows_; }
+  // The order in which the output columns are presented (a join built in
+  // another order than its tables are named in presents them as named).
+  void SetColumnOrder(std::vector<int> order) { columnOrder_ = std::move(order); }
   TKrxAO* Left() const { return left_.get(); }
   TKrxAO* Right() const { return right_.get(); }
   // Operators that produce their rows from a stored table.
   virtual bool IsTable() const { return false; }
-  // Whether Run itself judges the filters; for the others Execute drops
-  // the rows that fail them afterwards.
-  virtual bool FiltersInRun() const { return false; }
 
-  // Runs the inputs and fills the rows (again on every call), then sorts
-  // them by the sort keys.
+  // ---- rows one at a time ----
+  // Readies the operator to hand out its rows from the first, in the order
+  // of the sort keys when it has some (an operator already open starts
+  // again).
+  void Open(TKrxExecSession& session);
+  // Makes the next row that passes the filters current; false after the
+  // last one.
+  bool Next();
+  // Lets go of what Open took (cursors, kept rows); the operator can be
+  // opened again.
+  void Close();
+  // The current row, null before the first and after the last.
+  const TKrxAORow* CurrentRow() const { return current_; }
+
+  // ---- every row at once ----
+  // Opens, keeps every row in Rows() and closes again (for the statements
+  // that change the rows they select, and for subqueries).
   void Execute(TKrxExecSession& session);
-  // Runs the inputs and hands every row that passes the filters to
-  // `consumer`, in the order Execute would keep them. An operator that can
-  // makes them one at a time and keeps none; the others execute first.
-  virtual void Stream(TKrxExecSession& session, IKrxRowConsumer& consumer);
+  std::vector<TKrxAORow>& Rows() { return rows_; }
+
+  // For a tree whose reader takes only the output columns of its top:
+  // every operator may leave the columns nobody noted a read of unfilled
+  // (a table does not decode them, a sort does not keep them).
+  void SetLeaveUnread(bool leave);
+  // Who reads the rows between the tree's steps: the cursors of the tree's
+  // tables name it as the reader that holds them open.
+  void SetLingeringReader(IKrxLingeringReader* reader);
 
   // Conditions bound to this operator: every one must hold for a row to be
   // kept. The nodes belong to the statement's expressions.
@@ -98,13 +115,20 @@ class TKrxAO : public IKrxRowSource {
   bool FiltersHold() const;
 
  protected:
-  virtual void Run(TKrxExecSession& session) = 0;
-  // True when Run already leaves the rows in the order of the sort keys.
+  // What a subclass does for Open, Next and Close. DoNext makes the next
+  // row current (current_) and answers false after the last; it judges the
+  // filters itself when FiltersInDoNext says so, otherwise Next does.
+  virtual void DoOpen(TKrxExecSession& session) = 0;
+  virtual bool DoNext() = 0;
+  virtual void DoClose() {}
+  virtual bool FiltersInDoNext() const { return false; }
+  // True when the rows already come in the order of the sort keys.
   virtual bool RunsInSortOrder() const { return false; }
   // Called once per column on its first NoteRead.
   virtual void NoteInputRead(int /*column*/) const {}
 
   std::vector<TKrxAOColumn> columns_;
+  std::vector<int> columnOrder_;
   std::vector<TKrxAORow> rows_;
   const TKrxAORow* current_ = nullptr;
   std::unique_ptr<TKrxAO> left_;
@@ -112,9 +136,18 @@ class TKrxAO : public IKrxRowSource {
   std::vector<TKrxExprNode*> filters_;
   std::vector<TKrxAOSortKey> sortKeys_;
   mutable std::vector<bool> read_;
+  bool leaveUnread_ = false;
+  IKrxLingeringReader* lingering_ = nullptr;
+  // Set while Execute keeps the rows.
+  bool keepingRows_ = false;
 
  private:
-  void Sort();
+  bool NextUnsorted();
+
+  // The rows in sort order, while open with sort keys the rows do not come in.
+  std::unique_ptr<TKrxSortedRows> sorted_;
+  TKrxAORow sortedRow_;
+  bool open_ = false;
 };
 
 // The truth of a condition node's value: TRUE only (NULL rejects).

@@ -2,35 +2,20 @@
 
 #include "KrxExecBind.h"
 #include "KrxExpression.h"
+#include "KrxPackedRow.h"
 
 namespace krx {
 
-namespace {
-
-int CompareKeys(const TKrxAORow& key, const TKrxAORow& row, const std::vector<int>& columns) {
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const int c = KrxCompareForSort(key[i], row[static_cast<size_t>(columns[i])], false);
-    if (c != 0) return c;
-  }
-  return 0;
-}
-
-}  // namespace
-
-bool TKrxAOGroupBy::TKeyOrder::operator()(const TKrxAORow& a, const TKrxAORow& b) const {
-  for (size_t i = 0; i < a.size(); ++i) {
-    const int c = KrxCompareForSort(a[i], b[i], false);
+bool TKrxAOGroupBy::TKeyOrder::operator()(const std::string& a, const std::string& b) const {
+  const auto* x = reinterpret_cast<const uint8_t*>(a.data());
+  const auto* y = reinterpret_cast<const uint8_t*>(b.data());
+  for (size_t i = 0; i < columns; ++i) {
+    const int c = KrxComparePackedValues(x, y, false);
     if (c != 0) return c < 0;
+    x += KrxPackedValueSize(x);
+    y += KrxPackedValueSize(y);
   }
   return false;
-}
-
-bool TKrxAOGroupBy::TKeyOrder::operator()(const TKrxAORow& key, const TKrxAORow* row) const {
-  return CompareKeys(key, *row, *groupColumns) < 0;
-}
-
-bool TKrxAOGroupBy::TKeyOrder::operator()(const TKrxAORow* row, const TKrxAORow& key) const {
-  return CompareKeys(key, *row, *groupColumns) > 0;
 }
 
 TKrxAOGroupBy::TKrxAOGroupBy(std::unique_ptr<TKrxAO> input, std::vector<TKrxAOItem> items,
@@ -38,7 +23,7 @@ TKrxAOGroupBy::TKrxAOGroupBy(std::unique_ptr<TKrxAO> input, std::vector<TKrxAOIt
     : items_(std::move(items)),
       groupColumns_(std::move(groupColumns)),
       runtime_(runtime),
-      groups_(TKeyOrder{&groupColumns_}) {
+      groups_(TKeyOrder{groupColumns_.size()}) {
   left_ = std::move(input);
   for (const TKrxAOItem& item : items_) {
     TKrxAOColumn column;
@@ -88,7 +73,8 @@ void TKrxAOGroupBy::ResetAll() {
 
 size_t TKrxAOGroupBy::AddGroup(const TKrxAORow& row) {
   const size_t group = firstRows_.size();
-  firstRows_.push_back(row);
+  std::string& first = firstRows_.emplace_back();
+  for (int c : kept_) KrxPackValue(row[static_cast<size_t>(c)], first);
   states_.resize(states_.size() + aggregates_.size());
   UseGroup(group);
   ResetAll();
@@ -100,25 +86,30 @@ void TKrxAOGroupBy::TakeRow(const TKrxAORow& row) {
   if (groupColumns_.empty()) {
     if (firstRows_.empty()) AddGroup(row);
   } else {
-    auto found = groups_.find(&row);
+    key_.clear();
+    for (int g : groupColumns_) KrxPackValue(row[static_cast<size_t>(g)], key_);
+    auto found = groups_.find(key_);
     if (found != groups_.end()) {
       group = found->second;
     } else {
-      TKrxAORow key;
-      key.reserve(groupColumns_.size());
-      for (int g : groupColumns_) key.push_back(row[static_cast<size_t>(g)]);
       group = AddGroup(row);
-      groups_.emplace(std::move(key), group);
+      groups_.emplace(key_, group);
     }
   }
   UseGroup(group);
   for (TKrxExprNodeAggregated* aggregate : aggregates_) aggregate->AccumulateAggregates();
 }
 
-void TKrxAOGroupBy::Emit(const TKrxAORow* groupRow) {
+bool TKrxAOGroupBy::Emit(const std::string* firstRow) {
+  const TKrxAORow* groupRow = nullptr;
+  if (firstRow) {
+    const auto* p = reinterpret_cast<const uint8_t*>(firstRow->data());
+    for (int c : kept_) p += KrxUnpackValue(p, firstRow_[static_cast<size_t>(c)]);
+    groupRow = &firstRow_;
+  }
   left_->SetCurrent(groupRow);
-  if (having_ && !having_->IsTrue()) return;
-  if (runtime_) runtime_->SetRowNumber(static_cast<int64_t>(rows_.size()) + 1);
+  if (having_ && !having_->IsTrue()) return false;
+  if (runtime_) runtime_->SetRowNumber(made_ + 1);
   for (size_t i = 0; i < items_.size(); ++i) {
     const TKrxAOItem& item = items_[i];
     if (item.expression) emitted_[i] = item.expression->GetValue(true);
@@ -129,7 +120,9 @@ void TKrxAOGroupBy::Emit(const TKrxAORow* groupRow) {
     if (groupRow) emitted_[items_.size() + g] = (*groupRow)[static_cast<size_t>(groupColumns_[g])];
     else emitted_[items_.size() + g].SetNull();
   }
-  rows_.push_back(emitted_);
+  ++made_;
+  current_ = &emitted_;
+  return true;
 }
 
 void TKrxAOGroupBy::ForgetGroups() {
@@ -153,32 +146,62 @@ bool TKrxAOGroupBy::RunsInSortOrder() const {
   return true;
 }
 
-void TKrxAOGroupBy::Run(TKrxExecSession& session) {
-  // The aggregates must not keep pointing into this run's states, however
-  // it ends (the states move as groups are added: UseGroup points anew).
-  struct Forget {
-    ~Forget() { op.ForgetGroups(); }
-    TKrxAOGroupBy& op;
-  } forget{*this};
-  left_->Stream(session, *this);
-  if (firstRows_.empty()) {
-    // Aggregates over no rows still give one row when nothing is grouped.
-    if (groupColumns_.empty()) {
+void TKrxAOGroupBy::DoOpen(TKrxExecSession& session) {
+  ForgetGroups();
+  made_ = 0;
+  kept_.clear();
+  const size_t inputWidth = left_->Columns().size();
+  for (size_t c = 0; c < inputWidth; ++c)
+    if (!leaveUnread_ || left_->IsRead(static_cast<int>(c))) kept_.push_back(static_cast<int>(c));
+  firstRow_.assign(inputWidth, TKrxVariant());
+  emitted_.assign(columns_.size(), TKrxVariant());
+  try {
+    left_->Open(session);
+    while (left_->Next()) TakeRow(*left_->CurrentRow());
+    left_->Close();
+  } catch (...) {
+    ForgetGroups();
+    try {
+      left_->Close();
+    } catch (...) {
+    }
+    throw;
+  }
+  singleGroupDue_ = groupColumns_.empty();
+  nextGroup_ = groups_.begin();
+}
+
+bool TKrxAOGroupBy::DoNext() {
+  if (singleGroupDue_) {
+    singleGroupDue_ = false;
+    if (firstRows_.empty()) {
+      // Aggregates over no rows still give one row when nothing is grouped.
       states_.resize(aggregates_.size());
       UseGroup(0);
       ResetAll();
-      Emit(nullptr);
-    }
-  } else if (groupColumns_.empty()) {
-    UseGroup(0);
-    Emit(&firstRows_[0]);
-  } else {
-    for (const auto& [key, group] : groups_) {
-      UseGroup(group);
-      Emit(&firstRows_[group]);
+      if (Emit(nullptr)) return true;
+    } else {
+      UseGroup(0);
+      if (Emit(&firstRows_[0])) return true;
     }
   }
+  while (nextGroup_ != groups_.end()) {
+    const size_t group = nextGroup_->second;
+    ++nextGroup_;
+    UseGroup(group);
+    if (Emit(&firstRows_[group])) return true;
+  }
   left_->SetCurrent(nullptr);
+  current_ = nullptr;
+  return false;
 }
+
+void TKrxAOGroupBy::DoClose() {
+  left_->Close();
+  left_->SetCurrent(nullptr);
+  ForgetGroups();
+}
+
+TKrxAOGroupBy::~TKrxAOGroupBy() { ForgetGroups(); }
 
 }  // namespace krx

@@ -5,13 +5,15 @@
 // order of their GROUP BY values. The GROUP BY columns follow the items as
 // hidden columns.
 //
-// The input streams in: each row goes to its group's accumulators as the
-// input makes it, and only one set of accumulators and the first row are
-// kept per group, never the input rows.
+// The input streams in when the grouping opens: each row goes to its
+// group's accumulators as the input makes it, and only one set of
+// accumulators, the group's values and its first row (packed, the columns
+// read at output) are kept per group, never the input rows.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "KrxAOTableExpr.h"
@@ -19,40 +21,42 @@
 
 namespace krx {
 
-class TKrxAOGroupBy : public TKrxAO, private IKrxRowConsumer {
+class TKrxAOGroupBy : public TKrxAO {
  public:
   TKrxAOGroupBy(std::unique_ptr<TKrxAO> input, std::vector<TKrxAOItem> items, std::vector<int> groupColumns,
                 TKrxExecRuntime* runtime);
+  ~TKrxAOGroupBy() override;
 
   // HAVING, bound to the input; judged once per group after its rows.
   void SetHaving(TKrxExpression* having);
   void ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const override;
 
  protected:
-  void Run(TKrxExecSession& session) override;
+  void DoOpen(TKrxExecSession& session) override;
+  bool DoNext() override;
+  void DoClose() override;
   void NoteInputRead(int /*column*/) const override {}
   // Groups come out ascending by their values: an ORDER BY of leading
   // GROUP BY columns, ascending, needs no sort.
   bool RunsInSortOrder() const override;
 
  private:
-  // Orders group keys (the GROUP BY values) and input rows by them.
+  // Orders group keys: the GROUP BY values packed one after another.
   struct TKeyOrder {
-    using is_transparent = void;
-    const std::vector<int>* groupColumns;
-    bool operator()(const TKrxAORow& a, const TKrxAORow& b) const;
-    bool operator()(const TKrxAORow& key, const TKrxAORow* row) const;
-    bool operator()(const TKrxAORow* row, const TKrxAORow& key) const;
+    size_t columns;
+    bool operator()(const std::string& a, const std::string& b) const;
   };
 
-  void TakeRow(const TKrxAORow& row) override;
+  void TakeRow(const TKrxAORow& row);
   // Points every aggregate at the accumulators of group `group`.
   void UseGroup(size_t group);
   size_t AddGroup(const TKrxAORow& row);
   void ResetAll();
   // Hands the aggregates their own states back and forgets the groups.
   void ForgetGroups();
-  void Emit(const TKrxAORow* groupRow);
+  // Makes the output row of a group (null: the one row of an empty input
+  // without GROUP BY); false when HAVING rejects it.
+  bool Emit(const std::string* firstRow);
   void CollectAggregates(TKrxExprNode& node);
 
   std::vector<TKrxAOItem> items_;
@@ -61,12 +65,20 @@ class TKrxAOGroupBy : public TKrxAO, private IKrxRowConsumer {
   TKrxExecRuntime* runtime_;
   // The aggregate nodes of the items and of HAVING.
   std::vector<TKrxExprNodeAggregated*> aggregates_;
-  // Per run: group keys to group numbers, and per group its first row and
-  // its accumulators (aggregates_.size() of them).
-  std::map<TKrxAORow, size_t, TKeyOrder> groups_;
-  std::vector<TKrxAORow> firstRows_;
+  // The input columns the items and HAVING read at output.
+  std::vector<int> kept_;
+  // While open: group keys to group numbers, and per group its first row
+  // (the kept columns, packed) and its accumulators (aggregates_.size() of
+  // them); then the walk over the groups in order.
+  std::map<std::string, size_t, TKeyOrder> groups_;
+  std::vector<std::string> firstRows_;
   std::vector<TKrxAggregateState> states_;
+  std::string key_;
+  std::map<std::string, size_t, TKeyOrder>::const_iterator nextGroup_;
+  bool singleGroupDue_ = false;  // without GROUP BY: the one output row is still to come
+  TKrxAORow firstRow_;
   TKrxAORow emitted_;
+  int64_t made_ = 0;
 };
 
 }  // namespace krx

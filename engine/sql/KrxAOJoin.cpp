@@ -14,7 +14,6 @@ TKrxAOJoin::TKrxAOJoin(std::unique_ptr<TKrxAO> left, std::unique_ptr<TKrxAO> rig
   right_ = std::move(right);
   for (const TKrxAOColumn& c : left_->Columns()) columns_.push_back(c);
   for (const TKrxAOColumn& c : right_->Columns()) columns_.push_back(c);
-  joined_.resize(columns_.size());
 }
 
 void TKrxAOJoin::ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const {
@@ -28,26 +27,48 @@ void TKrxAOJoin::NoteInputRead(int column) const {
   else right_->NoteRead(column - leftWidth);
 }
 
-void TKrxAOJoin::CheckComparable(const std::vector<TKrxAORow>& leftRows,
-                                 const std::vector<TKrxAORow>& rightRows) const {
-  // Values are matched by a hash of their text, which would let a date
-  // meet a text silently; a column holds values of one kind, so one pair of
-  // values per column pair tells.
-  auto firstValue = [](const std::vector<TKrxAORow>& rows, int column) -> const TKrxVariant* {
-    for (const TKrxAORow& row : rows)
-      if (!row[static_cast<size_t>(column)].IsNull()) return &row[static_cast<size_t>(column)];
-    return nullptr;
-  };
-  for (const auto& [l, r] : pairs_) {
-    const TKrxVariant* a = firstValue(leftRows, l);
-    const TKrxVariant* b = a ? firstValue(rightRows, r) : nullptr;
+void TKrxAOJoin::CheckComparable(const TKrxAORow& leftRow) {
+  for (size_t p = 0; p < pairs_.size(); ++p) {
+    if (pairChecked_[p]) continue;
+    const auto [l, r] = pairs_[p];
+    const TKrxVariant& a = leftRow[static_cast<size_t>(l)];
+    if (a.IsNull()) continue;
+    pairChecked_[p] = true;
+    const TKrxVariant* b = rightFirstValues_[p];
     if (!b) continue;
     try {
-      TKrxVariant::Compare(*a, *b);
+      TKrxVariant::Compare(a, *b);
     } catch (const EKrxException& e) {
       throw EKrxException(KrxError::JoinValuesIncomparable, left_->Columns()[static_cast<size_t>(l)].name,
                           right_->Columns()[static_cast<size_t>(r)].name, e.Message());
     }
+  }
+}
+
+bool TKrxAOJoin::KeyOf(const TKrxAORow& row, bool leftSide) {
+  // Values are matched by a text standing for them, which would let a date
+  // meet a text silently: CheckComparable guards that.
+  key_.clear();
+  for (const auto& [l, r] : pairs_) {
+    const TKrxVariant& v = row[static_cast<size_t>(leftSide ? l : r)];
+    if (v.IsNull()) return false;
+    KrxAppendValueKey(v, key_);
+  }
+  return true;
+}
+
+void TKrxAOJoin::PutLeft(const TKrxAORow* row) {
+  for (int c : copiedLeft_) {
+    if (row) joined_[static_cast<size_t>(c)] = (*row)[static_cast<size_t>(c)];
+    else joined_[static_cast<size_t>(c)].SetNull();
+  }
+}
+
+void TKrxAOJoin::PutRight(const TKrxAORow* row) {
+  const size_t leftWidth = left_->Columns().size();
+  for (int c : copiedRight_) {
+    if (row) joined_[leftWidth + static_cast<size_t>(c)] = (*row)[static_cast<size_t>(c)];
+    else joined_[leftWidth + static_cast<size_t>(c)].SetNull();
   }
 }
 
@@ -58,90 +79,108 @@ bool TKrxAOJoin::Matches() {
   return true;
 }
 
-void TKrxAOJoin::Emit() {
-  current_ = &joined_;
-  if (FiltersHold()) rows_.push_back(joined_);
+void TKrxAOJoin::DoOpen(TKrxExecSession& session) {
+  const size_t leftWidth = left_->Columns().size();
+  copiedLeft_.clear();
+  copiedRight_.clear();
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    if (leaveUnread_ && !IsRead(static_cast<int>(c))) continue;
+    if (c < leftWidth) copiedLeft_.push_back(static_cast<int>(c));
+    else copiedRight_.push_back(static_cast<int>(c - leftWidth));
+  }
+  joined_.assign(columns_.size(), TKrxVariant());
+  right_->Execute(session);
+  const std::vector<TKrxAORow>& rightRows = right_->Rows();
+  rightMatched_.assign(rightRows.size(), false);
+  byKey_.clear();
+  rightFirstValues_.assign(pairs_.size(), nullptr);
+  pairChecked_.assign(pairs_.size(), false);
+  for (size_t p = 0; p < pairs_.size(); ++p) {
+    for (const TKrxAORow& row : rightRows) {
+      const TKrxVariant& v = row[static_cast<size_t>(pairs_[p].second)];
+      if (v.IsNull()) continue;
+      rightFirstValues_[p] = &v;
+      break;
+    }
+  }
+  allRight_ = pairs_.empty();
+  if (!allRight_) {
+    byKey_.reserve(rightRows.size());
+    for (size_t i = 0; i < rightRows.size(); ++i)
+      if (KeyOf(rightRows[i], false)) byKey_.emplace(key_, i);
+  }
+  onLeftRow_ = false;
+  leftDone_ = false;
+  nextUnmatched_ = 0;
+  left_->Open(session);
 }
 
-void TKrxAOJoin::Run(TKrxExecSession& session) {
-  left_->Execute(session);
-  right_->Execute(session);
-  std::vector<TKrxAORow>& leftRows = left_->Rows();
-  std::vector<TKrxAORow>& rightRows = right_->Rows();
-  const size_t leftWidth = left_->Columns().size();
-  const size_t rightWidth = right_->Columns().size();
+bool TKrxAOJoin::NextLeftRow() {
+  if (leftDone_ || !left_->Next()) {
+    leftDone_ = true;
+    return false;
+  }
+  const TKrxAORow& leftRow = *left_->CurrentRow();
+  PutLeft(&leftRow);
+  onLeftRow_ = true;
+  leftMatched_ = false;
+  nextHit_ = 0;
+  hits_.clear();
+  if (allRight_) return true;
+  CheckComparable(leftRow);
+  if (!KeyOf(leftRow, true)) return true;
+  auto [first, last] = byKey_.equal_range(key_);
+  for (auto it = first; it != last; ++it) hits_.push_back(it->second);
+  // Buckets come back in no fixed order; the right input's order is kept.
+  std::sort(hits_.begin(), hits_.end());
+  return true;
+}
 
-  auto putLeft = [&](const TKrxAORow* row) {
-    for (size_t i = 0; i < leftWidth; ++i) {
-      if (row) joined_[i] = (*row)[i];
-      else joined_[i].SetNull();
-    }
-  };
-  auto putRight = [&](const TKrxAORow* row) {
-    for (size_t i = 0; i < rightWidth; ++i) {
-      if (row) joined_[leftWidth + i] = (*row)[i];
-      else joined_[leftWidth + i].SetNull();
-    }
-  };
-
-  std::vector<bool> rightMatched(rightRows.size(), false);
+bool TKrxAOJoin::DoNext() {
+  const std::vector<TKrxAORow>& rightRows = right_->Rows();
   const bool keepLeft = type_ == jtLeft || type_ == jtFull;
   const bool keepRight = type_ == jtRight || type_ == jtFull;
-
-  // The right side's rows by the values of their join columns.
-  std::unordered_multimap<std::string, size_t> byKey;
-  std::string key;
-  auto keyOf = [&](const TKrxAORow& row, bool leftSide) {
-    key.clear();
-    for (const auto& [l, r] : pairs_) {
-      const TKrxVariant& v = row[static_cast<size_t>(leftSide ? l : r)];
-      if (v.IsNull()) return false;  // NULL matches nothing
-      KrxAppendValueKey(v, key);
+  while (!leftDone_) {
+    if (!onLeftRow_ && !NextLeftRow()) break;
+    const size_t candidates = allRight_ ? rightRows.size() : hits_.size();
+    while (nextHit_ < candidates) {
+      const size_t i = allRight_ ? nextHit_ : hits_[nextHit_];
+      ++nextHit_;
+      PutRight(&rightRows[i]);
+      if (type_ != jtCross && !Matches()) continue;
+      leftMatched_ = true;
+      rightMatched_[i] = true;
+      current_ = &joined_;
+      if (FiltersHold()) return true;
     }
-    return true;
-  };
-  if (!pairs_.empty()) {
-    CheckComparable(leftRows, rightRows);
-    byKey.reserve(rightRows.size());
-    for (size_t i = 0; i < rightRows.size(); ++i)
-      if (keyOf(rightRows[i], false)) byKey.emplace(key, i);
-  }
-
-  for (const TKrxAORow& leftRow : leftRows) {
-    putLeft(&leftRow);
-    bool matched = false;
-    auto tryRight = [&](size_t i) {
-      putRight(&rightRows[i]);
-      if (type_ != jtCross && !Matches()) return;
-      matched = true;
-      rightMatched[i] = true;
-      Emit();
-    };
-    if (!pairs_.empty()) {
-      if (keyOf(leftRow, true)) {
-        auto [first, last] = byKey.equal_range(key);
-        std::vector<size_t> hits;
-        for (auto it = first; it != last; ++it) hits.push_back(it->second);
-        // Buckets come back in no fixed order; the right input's order is kept.
-        std::sort(hits.begin(), hits.end());
-        for (size_t i : hits) tryRight(i);
-      }
-    } else {
-      for (size_t i = 0; i < rightRows.size(); ++i) tryRight(i);
-    }
-    if (!matched && keepLeft) {
-      putRight(nullptr);
-      Emit();
+    onLeftRow_ = false;
+    if (!leftMatched_ && keepLeft) {
+      PutRight(nullptr);
+      current_ = &joined_;
+      if (FiltersHold()) return true;
     }
   }
   if (keepRight) {
-    putLeft(nullptr);
-    for (size_t i = 0; i < rightRows.size(); ++i) {
-      if (rightMatched[i]) continue;
-      putRight(&rightRows[i]);
-      Emit();
+    while (nextUnmatched_ < rightRows.size()) {
+      const size_t i = nextUnmatched_++;
+      if (rightMatched_[i]) continue;
+      PutLeft(nullptr);
+      PutRight(&rightRows[i]);
+      current_ = &joined_;
+      if (FiltersHold()) return true;
     }
   }
+  current_ = nullptr;
+  return false;
+}
+
+void TKrxAOJoin::DoClose() {
+  left_->Close();
+  right_->Rows().clear();
+  byKey_.clear();
+  rightMatched_.clear();
+  rightFirstValues_.clear();
+  hits_.clear();
 }
 
 }  // namespace krx

@@ -11,21 +11,6 @@
 
 namespace krx {
 
-namespace {
-
-// Detaches the scan's cursor however the scan ends.
-struct AttachedCursor {
-  AttachedCursor(TKrxExecTable& table, int32_t session, bool inTransaction) : table(table), cursor(session) {
-    cursor.inTransaction = inTransaction;
-    table.Attach(cursor);
-  }
-  ~AttachedCursor() { table.Detach(cursor); }
-  TKrxExecTable& table;
-  TKrxCursor cursor;
-};
-
-}  // namespace
-
 TKrxAOTable::TKrxAOTable(std::unique_ptr<TKrxExecSession> ownSession, const std::string& tableName,
                          const std::string& alias)
     : TKrxAOTable(*ownSession, tableName, alias) {
@@ -45,10 +30,8 @@ TKrxAOTable::TKrxAOTable(TKrxExecSession& session, const std::string& tableName,
     column.size = f.size;
     columns_.push_back(std::move(column));
   }
-  scratch_.resize(fields.Count());
+  row_.resize(fields.Count());
 }
-
-TKrxAOTable::~TKrxAOTable() = default;
 
 bool TKrxAOTable::ReadsBlob(TKrxExprNode& node) const {
   if (node.Operation() == eoSubquery) return true;
@@ -61,61 +44,45 @@ bool TKrxAOTable::ReadsBlob(TKrxExprNode& node) const {
   return false;
 }
 
-void TKrxAOTable::LoadBlobs(TKrxCursor& cursor) {
-  for (int fieldNo : blobFields_) table_->ReadValue(cursor, fieldNo, scratch_[static_cast<size_t>(fieldNo)]);
+void TKrxAOTable::LoadBlobs() {
+  for (int fieldNo : blobFields_) table_->ReadValue(*cursor_, fieldNo, row_[static_cast<size_t>(fieldNo)]);
 }
 
-void TKrxAOTable::TakeRow(TKrxCursor& cursor) {
+bool TKrxAOTable::TakeRow() {
   const TKrxFieldDefs& fields = table_->Fields();
-  for (int fieldNo : decodedFields_)
-    KrxGetRecordField(fields, cursor.record.data(), fieldNo, scratch_[static_cast<size_t>(fieldNo)]);
+  const uint8_t* record = cursor_->record.data();
+  for (int fieldNo : decodedFields_) KrxGetRecordField(fields, record, fieldNo, row_[static_cast<size_t>(fieldNo)]);
   for (int fieldNo : blobFields_)
-    scratch_[static_cast<size_t>(fieldNo)].SetNull(fields[static_cast<size_t>(fieldNo)].storageType);
+    row_[static_cast<size_t>(fieldNo)].SetNull(fields[static_cast<size_t>(fieldNo)].storageType);
   // BLOB values are read from their pages only for the rows kept, unless
   // the condition itself needs them.
-  if (filtersReadBlobs_) LoadBlobs(cursor);
-  current_ = &scratch_;
-  if (!FiltersHold()) return;
-  if (!filtersReadBlobs_ && keepBlobValues_) LoadBlobs(cursor);
-  if (consumer_) {
-    consumer_->TakeRow(scratch_);
-    return;
-  }
-  // The kept row takes the scratch values over rather than a copy of them.
-  rows_.push_back(std::move(scratch_));
-  recordIDs_.push_back(cursor.recordID);
-  scratch_.resize(fields.Count());
-  current_ = nullptr;
+  if (filtersReadBlobs_) LoadBlobs();
+  current_ = &row_;
+  if (!FiltersHold()) return false;
+  if (!filtersReadBlobs_ && keepBlobValues_) LoadBlobs();
+  return true;
 }
 
-void TKrxAOTable::Stream(TKrxExecSession& session, IKrxRowConsumer& consumer) {
-  if (!sortKeys_.empty()) {
-    TKrxAO::Stream(session, consumer);
-    return;
+TKrxAOTable::~TKrxAOTable() {
+  try {
+    DoClose();
+  } catch (...) {
   }
-  rows_.clear();
-  struct Handing {
-    ~Handing() {
-      table.consumer_ = nullptr;
-      table.current_ = nullptr;
-    }
-    TKrxAOTable& table;
-  } handing{*this};
-  consumer_ = &consumer;
-  Run(session);
 }
 
-void TKrxAOTable::Run(TKrxExecSession& querySession) {
+void TKrxAOTable::DoOpen(TKrxExecSession& querySession) {
   TKrxExecSession& session = ownSession_ ? *ownSession_ : querySession;
   recordIDs_.clear();
+  scan_ = TScan::None;
   // A condition that depends on no row decides for every row at once: the
   // field-list reads ("where 1=2") then cost no scan.
   for (TKrxExprNode* filter : filters_)
     if (filter->IsConstant() && !KrxConditionHolds(*filter)) return;
   blobFields_.clear();
   decodedFields_.clear();
+  row_.resize(columns_.size());
   for (const TKrxFieldDef& f : table_->Fields()) {
-    scratch_[static_cast<size_t>(f.fieldNo)].SetNull(f.storageType);
+    row_[static_cast<size_t>(f.fieldNo)].SetNull(f.storageType);
     if (leaveUnread_ && !IsRead(f.fieldNo)) continue;
     (f.IsBlob() ? blobFields_ : decodedFields_).push_back(f.fieldNo);
   }
@@ -123,50 +90,83 @@ void TKrxAOTable::Run(TKrxExecSession& querySession) {
   if (!blobFields_.empty())
     for (TKrxExprNode* filter : filters_)
       if (ReadsBlob(*filter)) filtersReadBlobs_ = true;
-  AttachedCursor scan(*table_, session.SessionID(), session.InTransaction());
-  TKrxCursor& cursor = scan.cursor;
-
+  auto cursor = std::make_unique<TKrxCursor>(session.SessionID());
+  cursor->inTransaction = session.InTransaction();
+  cursor->lingering = lingering_;
+  table_->Attach(*cursor);
+  cursor_ = std::move(cursor);
+  started_ = false;
+  atFirst_ = false;
   TKrxIndexRange range;
-  if (KrxFindIndexRange(filters_, *this, *table_, range) && ScanIndexRange(session, cursor, range)) return;
-  if (table_->Data().ReadRecord(cursor, TKrxReadMode::First) != kKrxRecordFound) return;
-  if (filters_.empty() && !consumer_) {
-    const auto count = static_cast<size_t>(std::max<int64_t>(0, table_->Data().RecordCount(cursor)));
-    rows_.reserve(count);
-    recordIDs_.reserve(count);
-  }
-  do {
-    TakeRow(cursor);
-  } while (table_->Data().ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
+  if (KrxFindIndexRange(filters_, *this, *table_, range) && OpenIndexRange(session, range)) return;
+  scan_ = TScan::Table;
 }
 
-bool TKrxAOTable::ScanIndexRange(TKrxExecSession& session, TKrxCursor& cursor, const TKrxIndexRange& range) {
+bool TKrxAOTable::OpenIndexRange(TKrxExecSession& session, const TKrxIndexRange& range) {
   const TKrxStorageType keyType = table_->Fields()[static_cast<size_t>(range.fieldNo)].storageType;
-  TKrxVariant first, last;
+  TKrxVariant first;
   TKrxExprNode* lower = range.equal ? range.equal : range.lower;
   TKrxExprNode* upper = range.equal ? range.equal : range.upper;
   // A bound that cannot be used leaves the whole table to the scan: a loose
   // lower bound alone would leave out the NULL keys before it.
   if (lower && !KrxIndexKeyValue(*lower, keyType, session.ValueFormat(), first)) return false;
-  if (upper && !KrxIndexKeyValue(*upper, keyType, session.ValueFormat(), last)) return false;
-  table_->SetActiveIndex(cursor, table_->IndexDefs()[static_cast<size_t>(range.indexNo)].name);
+  if (upper && !KrxIndexKeyValue(*upper, keyType, session.ValueFormat(), rangeEnd_)) return false;
+  rangeField_ = range.fieldNo;
+  rangeEqual_ = range.equal != nullptr;
+  rangeHasEnd_ = upper != nullptr;
+  table_->SetActiveIndex(*cursor_, table_->IndexDefs()[static_cast<size_t>(range.indexNo)].name);
   const bool positioned =
-      range.equal   ? table_->LocateByKey(cursor, {first})
-      : lower       ? table_->LocateByKey(cursor, {first}, TKrxLocateMode::AtLeast)
-                    : table_->Data().ReadRecord(cursor, TKrxReadMode::First) == kKrxRecordFound;
-  if (!positioned) return true;
-  TKrxVariant value;
-  do {
-    if (upper) {
-      KrxGetRecordField(table_->Fields(), cursor.record.data(), range.fieldNo, value);
-      if (range.equal) {
-        if (value.IsNull() || TKrxVariant::Compare(value, last) != 0) break;
-      } else if (!value.IsNull() && TKrxVariant::Compare(value, last) > 0) {
-        break;  // NULL keys come first: a NULL here is still before the end
-      }
-    }
-    TakeRow(cursor);
-  } while (table_->Data().ReadRecord(cursor, TKrxReadMode::Next) == kKrxRecordFound);
+      range.equal   ? table_->LocateByKey(*cursor_, {first})
+      : lower       ? table_->LocateByKey(*cursor_, {first}, TKrxLocateMode::AtLeast)
+                    : table_->Data().ReadRecord(*cursor_, TKrxReadMode::First) == kKrxRecordFound;
+  scan_ = positioned ? TScan::Range : TScan::None;
+  atFirst_ = positioned;
   return true;
+}
+
+bool TKrxAOTable::PastRangeEnd() {
+  if (!rangeHasEnd_) return false;
+  KrxGetRecordField(table_->Fields(), cursor_->record.data(), rangeField_, rangeValue_);
+  if (rangeEqual_) return rangeValue_.IsNull() || TKrxVariant::Compare(rangeValue_, rangeEnd_) != 0;
+  // NULL keys come first: a NULL here is still before the end.
+  return !rangeValue_.IsNull() && TKrxVariant::Compare(rangeValue_, rangeEnd_) > 0;
+}
+
+bool TKrxAOTable::Step() {
+  switch (scan_) {
+    case TScan::None:
+      return false;
+    case TScan::Table: {
+      const TKrxReadMode mode = started_ ? TKrxReadMode::Next : TKrxReadMode::First;
+      started_ = true;
+      if (table_->Data().ReadRecord(*cursor_, mode) == kKrxRecordFound) return true;
+      break;
+    }
+    case TScan::Range:
+      if (atFirst_) atFirst_ = false;
+      else if (table_->Data().ReadRecord(*cursor_, TKrxReadMode::Next) != kKrxRecordFound) break;
+      if (!PastRangeEnd()) return true;
+      break;
+  }
+  scan_ = TScan::None;
+  return false;
+}
+
+bool TKrxAOTable::DoNext() {
+  while (Step()) {
+    if (!TakeRow()) continue;
+    if (keepingRows_) recordIDs_.push_back(cursor_->recordID);
+    return true;
+  }
+  current_ = nullptr;
+  return false;
+}
+
+void TKrxAOTable::DoClose() {
+  scan_ = TScan::None;
+  if (!cursor_) return;
+  std::unique_ptr<TKrxCursor> cursor = std::move(cursor_);
+  table_->Detach(*cursor);
 }
 
 }  // namespace krx

@@ -1,10 +1,13 @@
 // One stored table as the source of a query: its records, filtered by the
-// conditions bound to it. Every column is an output column, qualified by
-// the reference's alias (or the table name). The record IDs of the kept rows
-// are kept beside them for the statements that change those records.
-// BLOB values are read for the kept rows only (and for every row when the
-// condition reads them). A table told to leave unread columns decodes only
-// the columns something has noted a read of; the others stay NULL.
+// conditions bound to it, read one at a time through a cursor attached
+// while the operator is open (the whole table, or an index range the
+// conditions allow). Every column is an output column, qualified by the
+// reference's alias (or the table name). When Execute keeps the rows, the
+// record IDs are kept beside them for the statements that change those
+// records. BLOB values are read for the kept rows only (and for every row
+// when the condition reads them). A table told to leave unread columns
+// decodes only the columns something has noted a read of; the others stay
+// NULL.
 #pragma once
 
 #include <memory>
@@ -13,12 +16,12 @@
 
 #include "KrxAO.h"
 #include "KrxRecordPage.h"
+#include "KrxTableCursor.h"
 
 namespace krx {
 
 class TKrxExecTable;
 class TKrxExprNode;
-struct TKrxCursor;
 struct TKrxIndexRange;
 
 class TKrxAOTable : public TKrxAO {
@@ -47,24 +50,26 @@ class TKrxAOTable : public TKrxAO {
   // True when the expression reads a BLOB column of this table, or may read
   // one through a nested query.
   bool ReadsBlob(TKrxExprNode& node) const;
-  // Decode only the columns noted as read (a query whose whole tree is
-  // built); statements that write rows back leave it off.
-  void SetLeaveUnread(bool leave) { leaveUnread_ = leave; }
-  // Hands the kept rows to the consumer as the scan finds them, keeping
-  // none (unless the table is sorted).
-  void Stream(TKrxExecSession& session, IKrxRowConsumer& consumer) override;
 
  protected:
-  bool FiltersInRun() const override { return true; }
-  void Run(TKrxExecSession& session) override;
+  bool FiltersInDoNext() const override { return true; }
+  void DoOpen(TKrxExecSession& session) override;
+  bool DoNext() override;
+  void DoClose() override;
 
  private:
-  // Reads the records of an index range instead of the whole table; false
-  // when the range's values do not suit the index.
-  bool ScanIndexRange(TKrxExecSession& session, TKrxCursor& cursor, const TKrxIndexRange& range);
-  void TakeRow(TKrxCursor& cursor);
-  // Reads the row's BLOB values into the scratch row.
-  void LoadBlobs(TKrxCursor& cursor);
+  // Places the cursor at the start of an index range; false when the
+  // range's values do not suit the index (the whole table is read then).
+  bool OpenIndexRange(TKrxExecSession& session, const TKrxIndexRange& range);
+  // Moves the cursor to the next record of the scan; false past its end.
+  bool Step();
+  // Whether the record at the cursor is past the end of the index range.
+  bool PastRangeEnd();
+  // Fills the row from the record at the cursor; false when the filters
+  // reject it.
+  bool TakeRow();
+  // Reads the row's BLOB values into the row.
+  void LoadBlobs();
 
   // Declared first so that the table lets go of its file before the file's
   // session ends.
@@ -73,13 +78,21 @@ class TKrxAOTable : public TKrxAO {
   std::string qualifier_;
   std::shared_ptr<TKrxExecTable> table_;
   std::vector<TKrxRecordID> recordIDs_;
-  TKrxAORow scratch_;
+  TKrxAORow row_;
   std::vector<int> blobFields_;
   std::vector<int> decodedFields_;  // the non-BLOB fields a row fills
-  IKrxRowConsumer* consumer_ = nullptr;
-  bool leaveUnread_ = false;
   bool filtersReadBlobs_ = false;
   bool keepBlobValues_ = true;
+  // The scan while open.
+  std::unique_ptr<TKrxCursor> cursor_;
+  enum class TScan { None, Table, Range } scan_ = TScan::None;
+  bool started_ = false;   // the cursor stands on the scan's first record or later
+  bool atFirst_ = false;   // the cursor stands on a record not yet taken
+  int rangeField_ = -1;
+  bool rangeEqual_ = false;
+  bool rangeHasEnd_ = false;
+  TKrxVariant rangeEnd_;
+  TKrxVariant rangeValue_;
 };
 
 }  // namespace krx

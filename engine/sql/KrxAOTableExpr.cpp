@@ -63,31 +63,45 @@ void TKrxAOTableExpr::NoteInputRead(int column) const {
   if (static_cast<size_t>(column) >= items_.size()) left_->NoteRead(column - static_cast<int>(items_.size()));
 }
 
-void TKrxAOTableExpr::Run(TKrxExecSession& session) {
-  left_->Execute(session);
+void TKrxAOTableExpr::DoOpen(TKrxExecSession& session) {
+  made_ = 0;
+  seen_.clear();
+  carried_.clear();
   const size_t itemCount = items_.size();
-  std::unordered_set<std::string> seen;
-  std::string key;
-  TKrxAORow row(columns_.size());
-  for (const TKrxAORow& input : left_->Rows()) {
-    left_->SetCurrent(&input);
-    if (runtime_) runtime_->SetRowNumber(static_cast<int64_t>(rows_.size()) + 1);
+  for (size_t c = 0; c < left_->Columns().size(); ++c)
+    if (!leaveUnread_ || IsRead(static_cast<int>(itemCount + c))) carried_.push_back(static_cast<int>(c));
+  row_.assign(columns_.size(), TKrxVariant());
+  left_->Open(session);
+}
+
+bool TKrxAOTableExpr::DoNext() {
+  const size_t itemCount = items_.size();
+  while (left_->Next()) {
+    const TKrxAORow& input = *left_->CurrentRow();
+    if (runtime_) runtime_->SetRowNumber(made_ + 1);
     for (size_t i = 0; i < itemCount; ++i) {
       const TKrxAOItem& item = items_[i];
-      if (item.expression) row[i] = item.expression->GetValue(true);
-      else row[i] = input[static_cast<size_t>(item.inputColumn)];
+      if (item.expression) row_[i] = item.expression->GetValue(true);
+      else row_[i] = input[static_cast<size_t>(item.inputColumn)];
     }
     if (distinct_) {
-      key.clear();
-      for (size_t i = 0; i < itemCount; ++i) KrxAppendValueKey(row[i], key);
-      if (!seen.insert(key).second) continue;
+      key_.clear();
+      for (size_t i = 0; i < itemCount; ++i) KrxAppendValueKey(row_[i], key_);
+      if (!seen_.insert(key_).second) continue;
     }
-    std::copy(input.begin(), input.end(), row.begin() + static_cast<std::ptrdiff_t>(itemCount));
-    current_ = &row;
+    for (int c : carried_) row_[itemCount + static_cast<size_t>(c)] = input[static_cast<size_t>(c)];
+    current_ = &row_;
     if (!FiltersHold()) continue;
-    rows_.push_back(row);
+    ++made_;
+    return true;
   }
-  left_->SetCurrent(nullptr);
+  current_ = nullptr;
+  return false;
+}
+
+void TKrxAOTableExpr::DoClose() {
+  left_->Close();
+  seen_.clear();
 }
 
 }  // namespace krx

@@ -1,12 +1,13 @@
-// Projection: computes the select items of its input row by row. Output
-// columns are the items; every input column follows as a hidden column, so a
-// sort can use columns the list does not show. With DISTINCT a row whose
-// items all equal those of an earlier row is dropped (the first one stays,
-// with its hidden values).
+// Projection: computes the select items of its input row by row as the
+// input streams by. Output columns are the items; every input column
+// follows as a hidden column, so a sort can use columns the list does not
+// show. With DISTINCT a row whose items all equal those of an earlier row
+// is dropped (the first one stays, with its hidden values).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "KrxAO.h"
@@ -34,14 +35,23 @@ class TKrxAOTableExpr : public TKrxAO {
   void ForEachExpression(const std::function<void(TKrxExprNode&)>& visit) const override;
 
  protected:
-  bool FiltersInRun() const override { return true; }
-  void Run(TKrxExecSession& session) override;
+  bool FiltersInDoNext() const override { return true; }
+  void DoOpen(TKrxExecSession& session) override;
+  bool DoNext() override;
+  void DoClose() override;
   void NoteInputRead(int column) const override;
 
  private:
   std::vector<TKrxAOItem> items_;
   bool distinct_;
   TKrxExecRuntime* runtime_;
+  // While open: the rows made so far, the items of those kept (DISTINCT),
+  // the input columns a row carries as hidden columns.
+  int64_t made_ = 0;
+  std::unordered_set<std::string> seen_;
+  std::string key_;
+  std::vector<int> carried_;
+  TKrxAORow row_;
 };
 
 // Visits the root of every item's expression.

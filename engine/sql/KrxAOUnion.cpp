@@ -56,45 +56,72 @@ TKrxAOUnion::TKrxAOUnion(std::unique_ptr<TKrxAO> left, std::unique_ptr<TKrxAO> r
   for (int c : rightColumns_) right_->NoteRead(c);
 }
 
-void TKrxAOUnion::Run(TKrxExecSession& session) {
-  left_->Execute(session);
-  right_->Execute(session);
-  const size_t width = leftColumns_.size();
-  auto project = [&](const TKrxAORow& source, const std::vector<int>& columns) {
-    TKrxAORow row(width);
-    for (size_t i = 0; i < width; ++i) row[i] = source[static_cast<size_t>(columns[i])];
-    return row;
-  };
-  auto keyOf = [&](const TKrxAORow& row) {
-    std::string key;
-    for (const TKrxVariant& v : row) KrxAppendValueKey(v, key);
-    return key;
-  };
+bool TKrxAOUnion::NextOf(TKrxAO& input, const std::vector<int>& columns) {
+  if (!input.Next()) return false;
+  const TKrxAORow& source = *input.CurrentRow();
+  for (size_t i = 0; i < columns.size(); ++i) row_[i] = source[static_cast<size_t>(columns[i])];
+  return true;
+}
+
+std::string TKrxAOUnion::KeyOfRow() const {
+  std::string key;
+  for (const TKrxVariant& v : row_) KrxAppendValueKey(v, key);
+  return key;
+}
+
+void TKrxAOUnion::DoOpen(TKrxExecSession& session) {
+  session_ = &session;
+  row_.assign(leftColumns_.size(), TKrxVariant());
+  seen_.clear();
+  rightCounts_.clear();
+  onRight_ = false;
+  if (kind_ != ukUnion) {
+    // INTERSECT and EXCEPT: the right side's rows counted by value.
+    right_->Open(session);
+    while (NextOf(*right_, rightColumns_)) ++rightCounts_[KeyOfRow()];
+    right_->Close();
+  }
+  left_->Open(session);
+}
+
+bool TKrxAOUnion::DoNext() {
+  current_ = &row_;
   if (kind_ == ukUnion) {
-    std::unordered_set<std::string> seen;
-    auto add = [&](TKrxAORow row) {
-      if (distinct_ && !seen.insert(keyOf(row)).second) return;
-      rows_.push_back(std::move(row));
-    };
-    for (const TKrxAORow& r : left_->Rows()) add(project(r, leftColumns_));
-    for (const TKrxAORow& r : right_->Rows()) add(project(r, rightColumns_));
-    return;
+    for (;;) {
+      if (!onRight_) {
+        if (!NextOf(*left_, leftColumns_)) {
+          left_->Close();
+          onRight_ = true;
+          right_->Open(*session_);
+          continue;
+        }
+      } else if (!NextOf(*right_, rightColumns_)) {
+        break;
+      }
+      if (distinct_ && !seen_.insert(KeyOfRow()).second) continue;
+      return true;
+    }
+  } else {
+    while (NextOf(*left_, leftColumns_)) {
+      std::string key = KeyOfRow();
+      auto it = rightCounts_.find(key);
+      const bool inRight = it != rightCounts_.end() && it->second > 0;
+      const bool keep = kind_ == ukIntersect ? inRight : !inRight;
+      if (!distinct_ && inRight) --it->second;  // ALL: pair rows off one by one
+      if (!keep) continue;
+      if (distinct_ && !seen_.insert(std::move(key)).second) continue;
+      return true;
+    }
   }
-  // INTERSECT and EXCEPT: the right side's rows counted by value.
-  std::unordered_map<std::string, int64_t> rightCounts;
-  for (const TKrxAORow& r : right_->Rows()) ++rightCounts[keyOf(project(r, rightColumns_))];
-  std::unordered_set<std::string> emitted;
-  for (const TKrxAORow& r : left_->Rows()) {
-    TKrxAORow row = project(r, leftColumns_);
-    std::string key = keyOf(row);
-    auto it = rightCounts.find(key);
-    const bool inRight = it != rightCounts.end() && it->second > 0;
-    const bool keep = kind_ == ukIntersect ? inRight : !inRight;
-    if (!distinct_ && it != rightCounts.end() && it->second > 0) --it->second;  // ALL: pair rows off one by one
-    if (!keep) continue;
-    if (distinct_ && !emitted.insert(key).second) continue;
-    rows_.push_back(std::move(row));
-  }
+  current_ = nullptr;
+  return false;
+}
+
+void TKrxAOUnion::DoClose() {
+  left_->Close();
+  right_->Close();
+  seen_.clear();
+  rightCounts_.clear();
 }
 
 TKrxAOSQLTopRowCount::TKrxAOSQLTopRowCount(std::unique_ptr<TKrxAO> input, int64_t rowLimit, int64_t firstRow)
@@ -103,12 +130,21 @@ TKrxAOSQLTopRowCount::TKrxAOSQLTopRowCount(std::unique_ptr<TKrxAO> input, int64_
   columns_ = left_->Columns();
 }
 
-void TKrxAOSQLTopRowCount::Run(TKrxExecSession& session) {
-  left_->Execute(session);
-  std::vector<TKrxAORow>& input = left_->Rows();
-  const int64_t count = static_cast<int64_t>(input.size());
-  for (int64_t i = firstRow_ - 1; i < count && (rowLimit_ < 0 || i - (firstRow_ - 1) < rowLimit_); ++i)
-    rows_.push_back(std::move(input[static_cast<size_t>(i)]));
+void TKrxAOSQLTopRowCount::DoOpen(TKrxExecSession& session) {
+  skipped_ = 0;
+  passed_ = 0;
+  left_->Open(session);
+}
+
+bool TKrxAOSQLTopRowCount::DoNext() {
+  current_ = nullptr;
+  for (; skipped_ < firstRow_ - 1; ++skipped_)
+    if (!left_->Next()) return false;
+  if (rowLimit_ >= 0 && passed_ >= rowLimit_) return false;
+  if (!left_->Next()) return false;
+  ++passed_;
+  current_ = left_->CurrentRow();
+  return true;
 }
 
 }  // namespace krx

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "KrxAO.h"
@@ -22,13 +24,29 @@ class TKrxAOUnion : public TKrxAO {
               bool corresponding, const std::vector<std::string>& correspondingColumns);
 
  protected:
-  void Run(TKrxExecSession& session) override;
+  bool FiltersInDoNext() const override { return false; }
+  void DoOpen(TKrxExecSession& session) override;
+  bool DoNext() override;
+  void DoClose() override;
 
  private:
+  // The next row of an input, its matched columns in order; false after
+  // the last.
+  bool NextOf(TKrxAO& input, const std::vector<int>& columns);
+  std::string KeyOfRow() const;
+
   TKrxUnionKind kind_;
   bool distinct_;
   std::vector<int> leftColumns_;
   std::vector<int> rightColumns_;
+  // While open: the input being read (UNION reads the left, then the right
+  // one), the rows seen (distinct), the right rows counted by value
+  // (INTERSECT, EXCEPT).
+  TKrxExecSession* session_ = nullptr;
+  bool onRight_ = false;
+  std::unordered_set<std::string> seen_;
+  std::unordered_map<std::string, int64_t> rightCounts_;
+  TKrxAORow row_;
 };
 
 class TKrxAOSQLTopRowCount : public TKrxAO {
@@ -37,12 +55,16 @@ class TKrxAOSQLTopRowCount : public TKrxAO {
   TKrxAOSQLTopRowCount(std::unique_ptr<TKrxAO> input, int64_t rowLimit, int64_t firstRow);
 
  protected:
-  void Run(TKrxExecSession& session) override;
+  void DoOpen(TKrxExecSession& session) override;
+  bool DoNext() override;
+  void DoClose() override { left_->Close(); }
   void NoteInputRead(int column) const override { left_->NoteRead(column); }
 
  private:
   int64_t rowLimit_;
   int64_t firstRow_;
+  int64_t skipped_ = 0;
+  int64_t passed_ = 0;
 };
 
 }  // namespace krx

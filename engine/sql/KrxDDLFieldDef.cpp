@@ -13,10 +13,7 @@ namespace krx {
 
 namespace {
 
-bool Advance(TKrxLexer& lexer) {
-  TToken ignored;
-  return lexer.Advance(ignored);
-}
+bool Advance(TKrxLexer& lexer) { return lexer.Step(); }
 
 std::string Joined(const std::vector<TKrxIndexField>& columns, char separator, bool (*take)(const TKrxIndexField&)) {
   std::string out;
@@ -39,7 +36,7 @@ int64_t ParseInt64(TKrxLexer& lexer, int32_t notIntegerCode, int32_t notConverte
   }
   if (token->kind != tkInteger) KrxRaiseToken(KrxError::IntegerExpected, notIntegerCode, *token);
   int64_t value = 0;
-  const std::string digits = negative ? "-" + token->text : token->text;
+  const std::string digits = negative ? "-" + std::string(token->text) : std::string(token->text);
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || ptr != digits.data() + digits.size()) {
     KrxRaiseToken(KrxError::IntegerExpected, notConvertedCode, *token);
@@ -131,7 +128,7 @@ void ParseDefault(TKrxLexer& lexer, TKrxSQLQuery* query, TSQLFieldDef& field) {
     return;
   }
   if (value.kind == tkString) {
-    field.defaultValue = TKrxVariant::FromString("\"" + value.text + "\"");
+    field.defaultValue = TKrxVariant::FromString("\"" + std::string(value.text) + "\"");
     Advance(lexer);
     return;
   }
@@ -151,7 +148,7 @@ void ParseDefault(TKrxLexer& lexer, TKrxSQLQuery* query, TSQLFieldDef& field) {
   }
 }
 
-uint8_t CompressionAlgorithmByName(const std::string& name) {
+uint8_t CompressionAlgorithmByName(std::string_view name) {
   const std::string upper = KrxNameKey(name);
   for (uint8_t code = 1; code <= 3; ++code) {
     const char* known = KrxCompressionAlgorithmName(code);

@@ -7,10 +7,7 @@ namespace krx {
 
 namespace {
 
-bool Advance(TKrxLexer& lexer) {
-  TToken ignored;
-  return lexer.Advance(ignored);
-}
+bool Advance(TKrxLexer& lexer) { return lexer.Step(); }
 
 // [MEMORY] [database .] table [[AS] alias] [PASSWORD password] from the
 // token after the current one; afterwards the token after the reference.

@@ -15,7 +15,6 @@
 #include "KrxExprNodeField.h"
 #include "KrxExpression.h"
 #include "KrxLocale.h"
-#include "KrxResultCursor.h"
 #include "KrxSQLSelect.h"
 #include "KrxSQLUnion.h"
 
@@ -124,28 +123,41 @@ void CheckJoinColumnsOfOneTable(const TKrxAOJoin& join, TKrxExprNode& condition)
 
 }  // namespace
 
-bool KrxTryJoinPair(TKrxAOJoin& join, TKrxExprNode& condition) {
-  TKrxExprNodeField* aField = nullptr;
-  TKrxExprNodeField* bField = nullptr;
-  if (!ColumnEquality(condition, aField, bField)) return false;
-  TKrxExprNodeField& a = *aField;
-  TKrxExprNodeField& b = *bField;
-  TKrxAO& left = *join.Left();
-  TKrxAO& right = *join.Right();
+namespace {
+
+// The two columns of an equality between a column of `left` and one of
+// `right` (each found once there and not on the other side), as column
+// numbers there; false for any other condition.
+bool EqualityAcross(const TKrxAO& left, const TKrxAO& right, TKrxExprNode& condition, int& leftColumn,
+                    int& rightColumn) {
+  TKrxExprNodeField* a = nullptr;
+  TKrxExprNodeField* b = nullptr;
+  if (!ColumnEquality(condition, a, b)) return false;
   int al = -1, ar = -1, bl = -1, br = -1;
-  const int aInLeft = left.FindColumn(a.Qualifier(), a.Name(), al);
-  const int aInRight = right.FindColumn(a.Qualifier(), a.Name(), ar);
-  const int bInLeft = left.FindColumn(b.Qualifier(), b.Name(), bl);
-  const int bInRight = right.FindColumn(b.Qualifier(), b.Name(), br);
+  const int aInLeft = left.FindColumn(a->Qualifier(), a->Name(), al);
+  const int aInRight = right.FindColumn(a->Qualifier(), a->Name(), ar);
+  const int bInLeft = left.FindColumn(b->Qualifier(), b->Name(), bl);
+  const int bInRight = right.FindColumn(b->Qualifier(), b->Name(), br);
   if (aInLeft == 1 && aInRight == 0 && bInRight == 1 && bInLeft == 0) {
-    join.AddJoinPair(al, br);
+    leftColumn = al;
+    rightColumn = br;
     return true;
   }
   if (aInRight == 1 && aInLeft == 0 && bInLeft == 1 && bInRight == 0) {
-    join.AddJoinPair(bl, ar);
+    leftColumn = bl;
+    rightColumn = ar;
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool KrxTryJoinPair(TKrxAOJoin& join, TKrxExprNode& condition) {
+  int l = -1, r = -1;
+  if (!EqualityAcross(*join.Left(), *join.Right(), condition, l, r)) return false;
+  join.AddJoinPair(l, r);
+  return true;
 }
 
 std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildReference(const TKrxTableReference& reference) {
@@ -217,20 +229,59 @@ std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildFrom(const TKrxSQLSelect& select)
   std::vector<TKrxExprNode*> parts;
   if (select.Where()) KrxSplitConjuncts(select.Where()->Root(), parts);
   std::vector<bool> used(parts.size(), false);
-  std::unique_ptr<TKrxAO> from;
-  for (const TKrxTableReference& reference : select.From()) {
-    std::unique_ptr<TKrxAO> next = BuildReference(reference);
-    if (!from) {
-      from = std::move(next);
-      continue;
+  std::vector<std::unique_ptr<TKrxAO>> references;
+  for (const TKrxTableReference& reference : select.From()) references.push_back(BuildReference(reference));
+  if (references.empty()) throw EKrxException(KrxError::SearchNotApplicable);
+
+  // Comma-separated references are joined one at a time, each next one
+  // chosen by the equalities of WHERE: the first (in the order named) that
+  // an equality links to those joined so far, else the next one named.
+  // Every equality between the two sides becomes a join column pair, so a
+  // chain of tables costs as many rows as it has, never their product.
+  const size_t count = references.size();
+  std::vector<std::vector<int>> shown(count);  // each reference's output columns
+  std::vector<size_t> widths(count);
+  for (size_t i = 0; i < count; ++i) {
+    shown[i] = references[i]->OutputColumns();
+    widths[i] = references[i]->Columns().size();
+  }
+  std::vector<size_t> joinOrder{0};
+  std::unique_ptr<TKrxAO> from = std::move(references[0]);
+  while (joinOrder.size() < count) {
+    size_t next = count;
+    for (size_t i = 0; i < count && next == count; ++i) {
+      if (!references[i]) continue;
+      for (size_t k = 0; k < parts.size(); ++k) {
+        int l = -1, r = -1;
+        if (!used[k] && EqualityAcross(*from, *references[i], *parts[k], l, r)) {
+          next = i;
+          break;
+        }
+      }
     }
-    auto join = std::make_unique<TKrxAOJoin>(std::move(from), std::move(next), jtCross);
-    for (size_t i = 0; i < parts.size(); ++i)
-      if (!used[i] && KrxTryJoinPair(*join, *parts[i])) used[i] = true;
+    if (next == count)
+      next = static_cast<size_t>(std::find_if(references.begin(), references.end(), [](const auto& r) { return r != nullptr; }) -
+                                 references.begin());
+    auto join = std::make_unique<TKrxAOJoin>(std::move(from), std::move(references[next]), jtCross);
+    for (size_t k = 0; k < parts.size(); ++k)
+      if (!used[k] && KrxTryJoinPair(*join, *parts[k])) used[k] = true;
     if (!join->JoinPairs().empty()) join->SetJoinType(jtInner);
     from = std::move(join);
+    joinOrder.push_back(next);
   }
-  if (!from) throw EKrxException(KrxError::SearchNotApplicable);
+  if (!std::is_sorted(joinOrder.begin(), joinOrder.end())) {
+    // The columns are presented in the order the tables are named.
+    std::vector<size_t> offset(count);
+    size_t at = 0;
+    for (size_t i : joinOrder) {
+      offset[i] = at;
+      at += widths[i];
+    }
+    std::vector<int> order;
+    for (size_t i = 0; i < count; ++i)
+      for (int c : shown[i]) order.push_back(static_cast<int>(offset[i]) + c);
+    from->SetColumnOrder(std::move(order));
+  }
   for (size_t i = 0; i < parts.size(); ++i)
     if (!used[i]) PlaceCondition(*from, parts[i]);
   return from;
@@ -462,57 +513,9 @@ void TKrxQueryBuilder::ApplyOrderBy(TKrxAO& top, const std::vector<TKrxSortSpeci
 
 // ---- the result ----
 
-namespace {
-
-void LeaveUnreadBelow(TKrxAO& op) {
-  if (auto* table = dynamic_cast<TKrxAOTable*>(&op)) table->SetLeaveUnread(true);
-  if (op.Left()) LeaveUnreadBelow(*op.Left());
-  if (op.Right()) LeaveUnreadBelow(*op.Right());
-}
-
-}  // namespace
-
 void KrxLeaveUnreadColumns(TKrxAO& top) {
   for (int c : top.OutputColumns()) top.NoteRead(c);
-  LeaveUnreadBelow(top);
-}
-
-TKrxFieldDefs KrxResultFieldDefs(TKrxAO& top) {
-  const std::vector<int> output = top.OutputColumns();
-  const std::vector<TKrxAORow>& rows = top.Rows();
-  TKrxFieldDefs defs;
-  std::vector<std::string> names;
-  for (int c : output) {
-    const TKrxAOColumn& column = top.Columns()[static_cast<size_t>(c)];
-    // Names must be unique in a record layout: repeats get "_1", "_2", ...
-    std::string name = column.name;
-    for (int k = 1; std::any_of(names.begin(), names.end(), [&](const std::string& n) { return KrxSameName(n, name); });
-         ++k)
-      name = column.name + "_" + std::to_string(k);
-    names.push_back(name);
-    TKrxAdvancedType type = column.type == TKrxAdvancedType::Unknown ? TKrxAdvancedType::Integer : column.type;
-    int32_t size = column.size;
-    if (KrxAdvancedTypeNeedsSize(type)) {
-      // Computed texts are given room for their longest value.
-      const bool wide = type == TKrxAdvancedType::FixedWideChar || type == TKrxAdvancedType::WideString;
-      size_t longest = 1;
-      for (const TKrxAORow& row : rows) {
-        const TKrxVariant& v = row[static_cast<size_t>(c)];
-        if (v.IsNull()) continue;
-        longest = std::max(longest, wide ? v.AsWideString().size() : v.AsString().size());
-      }
-      size = std::max<int32_t>(size, static_cast<int32_t>(longest));
-    }
-    defs.Add(name, type, size);
-  }
-  return defs;
-}
-
-std::unique_ptr<TKrxResultCursor> KrxMakeResultCursor(TKrxAO& top) {
-  const std::vector<int> output = top.OutputColumns();
-  auto cursor = std::make_unique<TKrxResultCursor>(KrxResultFieldDefs(top));
-  for (const TKrxAORow& row : top.Rows()) cursor->AppendRow(row, output);
-  return cursor;
+  top.SetLeaveUnread(true);
 }
 
 }  // namespace krx

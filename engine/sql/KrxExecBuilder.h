@@ -16,7 +16,6 @@ namespace krx {
 
 class TKrxExecSession;
 class TKrxExpression;
-class TKrxResultCursor;
 class TKrxSQLSelect;
 class TKrxSQLUnion;
 struct TKrxSortSpecification;
@@ -66,12 +65,5 @@ bool KrxTryJoinPair(TKrxAOJoin& join, TKrxExprNode& condition);
 // read and lets its tables leave every column nothing reads unfilled. Call
 // after the whole tree, with its subqueries, is built.
 void KrxLeaveUnreadColumns(TKrxAO& top);
-
-// The output columns of a tree as field definitions: names made unique,
-// computed texts as long as their longest value among the rows it holds.
-TKrxFieldDefs KrxResultFieldDefs(TKrxAO& top);
-
-// The output rows of a tree as the result handed to the query component.
-std::unique_ptr<TKrxResultCursor> KrxMakeResultCursor(TKrxAO& top);
 
 }  // namespace krx

@@ -48,6 +48,8 @@ class TKrxStatementLocks {
   void LockTreeForReading(TKrxAO& tree, TKrxExecSession& session, TKrxLockRetry retry = kKrxReadLockRetry);
   // Lets go of every lock ("Cannot unlock table" when one cannot be).
   void Release();
+  // Whether a lock is held now.
+  bool Holding() const { return !held_.empty(); }
 
  private:
   struct TTable {

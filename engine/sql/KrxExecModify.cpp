@@ -152,7 +152,19 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
   auto targetsFor = [&](size_t valueCount) {
     std::vector<int> targets;
     if (!columns_.empty() && columns_.size() == valueCount) {
-      for (const std::string& name : columns_) targets.push_back(fields.FieldNoByName(name));
+      // Column lists mostly follow the table's order: each name is looked
+      // for from the field after the one found last (names are unique).
+      size_t next = 0;
+      for (const std::string& name : columns_) {
+        int fieldNo = -1;
+        for (size_t k = 0; k < fields.Count() && fieldNo < 0; ++k) {
+          const size_t i = (next + k) % fields.Count();
+          if (KrxSameName(std::string_view(fields[i].name), std::string_view(name))) fieldNo = static_cast<int>(i);
+        }
+        if (fieldNo < 0) fieldNo = fields.FieldNoByName(name);  // "Field '%s' not found"
+        next = static_cast<size_t>(fieldNo) + 1;
+        targets.push_back(fieldNo);
+      }
     } else {
       for (size_t i = 0; i < valueCount; ++i) targets.push_back(fields.Field(static_cast<int>(i)).fieldNo);
     }
@@ -196,8 +208,9 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
     // worked out.
     TKrxStatementLocks readLocks;
     for (size_t i = 0; i < row.size(); ++i) {
-      TKrxExpression* expression = row[i].get();
-      if (!expression || !expression->Root()) {
+      TKrxExpression* expression = row[i].expression.get();
+      if (!expression) continue;  // a literal
+      if (!expression->Root()) {
         const TKrxFieldDef& f = fields.Field(targets[i]);
         throw EKrxException(KrxError::ParameterValueUndefined, f.name, KrxAdvancedTypeName(f.advancedType));
       }
@@ -206,8 +219,11 @@ void TKrxSQLInsert::Execute(TKrxExecSession& session) {
     }
     readLocks.LockForReading();
     table.PrepareNewRecord(cursor);
-    for (size_t i = 0; i < row.size(); ++i)
-      KrxStoreColumnValue(table, cursor, targets[i], row[i]->GetValue(), format);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const TKrxInsertValue& value = row[i];
+      KrxStoreColumnValue(table, cursor, targets[i], value.expression ? value.expression->GetValue() : value.literal,
+                          format);
+    }
     readLocks.Release();
     table.InsertRecord(cursor);
     ++rowsAffected_;

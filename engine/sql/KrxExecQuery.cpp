@@ -13,6 +13,7 @@
 #include "KrxSQLSelect.h"
 #include "KrxSQLUnion.h"
 #include "KrxExecTable.h"
+#include "KrxResultCursor.h"
 
 namespace krx {
 
@@ -22,6 +23,8 @@ std::unique_ptr<TKrxResultCursor> TKrxSQLCursorCommand::TakeResult() { return st
 
 void TKrxSQLCursorCommand::WriteInto(TKrxExecSession& querySession) {
   if (!into_.present || !result_) return;
+  // Every row is made (and the tables read let go) before the target is made.
+  result_->MakeAll();
   std::unique_ptr<TKrxExecSession> external;
   TKrxExecSession& session = KrxTableSession(querySession, into_.databaseName, std::string(), into_.tableName,
                                              into_.inMemory || inMemory_, external);
@@ -52,31 +55,41 @@ void TKrxSQLCursorCommand::WriteInto(TKrxExecSession& querySession) {
   }
 }
 
-void TKrxSQLUnion::Execute(TKrxExecSession& session) {
-  result_.reset();
-  TKrxExecRuntime runtime(session);
-  TKrxQueryBuilder builder(session, &runtime);
-  std::unique_ptr<TKrxAO> tree = builder.BuildQuery(*this);
+namespace {
+
+// Opens the tree of a query under its read locks and makes it the result.
+// A statement that holds table locks (a file shared by several users)
+// makes every row before it lets them go; otherwise the rows are made as
+// the reader asks for them.
+std::unique_ptr<TKrxResultCursor> OpenResult(std::unique_ptr<TKrxAO> tree, std::unique_ptr<TKrxExecRuntime> runtime,
+                                             TKrxExecSession& session) {
   KrxLeaveUnreadColumns(*tree);
   TKrxStatementLocks locks;
   locks.LockTreeForReading(*tree, session);
-  tree->Execute(session);
+  auto result = std::make_unique<TKrxResultCursor>(std::move(tree), session,
+                                                   std::shared_ptr<TKrxExecRuntime>(std::move(runtime)));
+  if (locks.Holding()) result->MakeAll();
   locks.Release();
-  result_ = KrxMakeResultCursor(*tree);
+  return result;
+}
+
+}  // namespace
+
+void TKrxSQLUnion::Execute(TKrxExecSession& session) {
+  result_.reset();
+  auto runtime = std::make_unique<TKrxExecRuntime>(session);
+  TKrxQueryBuilder builder(session, runtime.get());
+  std::unique_ptr<TKrxAO> tree = builder.BuildQuery(*this);
+  result_ = OpenResult(std::move(tree), std::move(runtime), session);
   WriteInto(session);
 }
 
 void TKrxSQLSelect::Execute(TKrxExecSession& session) {
   result_.reset();
-  TKrxExecRuntime runtime(session);
-  TKrxQueryBuilder builder(session, &runtime);
+  auto runtime = std::make_unique<TKrxExecRuntime>(session);
+  TKrxQueryBuilder builder(session, runtime.get());
   std::unique_ptr<TKrxAO> tree = builder.BuildSelect(*this);
-  KrxLeaveUnreadColumns(*tree);
-  TKrxStatementLocks locks;
-  locks.LockTreeForReading(*tree, session);
-  tree->Execute(session);
-  locks.Release();
-  result_ = KrxMakeResultCursor(*tree);
+  result_ = OpenResult(std::move(tree), std::move(runtime), session);
   WriteInto(session);
 }
 

@@ -54,7 +54,7 @@ constexpr int32_t kCodeInElement = 20639;
 constexpr int32_t kCodeCoalesceArgument = 20640;
 constexpr int32_t kCodeFunctionArgument = 20641;
 
-bool IsOperatorText(const std::string& text) {
+bool IsOperatorText(std::string_view text) {
   if (text.empty()) return true;
   for (char c : text) {
     switch (c) {
@@ -77,7 +77,7 @@ bool IsNameToken(const TToken& token) {
 
 TKrxExprOp ComparisonOf(const TToken& token) {
   if (token.kind != tkWord) return eoNone;
-  const std::string& t = token.text;
+  const std::string_view t = token.text;
   if (t == "=") return eoEqual;
   if (t == "<>") return eoNotEqual;
   if (t == ">") return eoGreater;
@@ -150,7 +150,7 @@ size_t CharacterCount(std::string_view text) {
 
 // Checks a DATE/TIME/TIMESTAMP literal's digit groups: each group of the
 // given width is followed by exactly one non-digit, except the last.
-bool DigitGroups(const std::string& text, std::initializer_list<int> widths, std::vector<int>& values) {
+bool DigitGroups(std::string_view text, std::initializer_list<int> widths, std::vector<int>& values) {
   size_t pos = 0;
   size_t index = 0;
   for (int width : widths) {
@@ -173,10 +173,7 @@ bool DigitGroups(const std::string& text, std::initializer_list<int> widths, std
 
 // ---- token helpers ----
 
-void TKrxExpressionParser::Next() {
-  TToken ignored;
-  lexer_.Advance(ignored);
-}
+void TKrxExpressionParser::Next() { lexer_.Step(); }
 
 TToken TKrxExpressionParser::Found() const {
   TToken token = Cur();
@@ -230,7 +227,7 @@ TKrxExprNodePtr TKrxExpressionParser::ValueArgument(const char* function) {
 
 std::string TKrxExpressionParser::FormatArgument(int32_t code) {
   if (Cur().kind != tkString) KrxRaiseToken(KrxError::ConstDateFormatExpected, code, Found());
-  std::string format = Cur().text;
+  std::string format(Cur().text);
   Next();
   return format;
 }
@@ -760,37 +757,51 @@ TKrxExprNodePtr TKrxExpressionParser::StringPrimary() {
   return nullptr;
 }
 
-TKrxExprNodePtr TKrxExpressionParser::Literal() {
-  const TToken& token = Cur();
+bool KrxLiteralValue(const TToken& token, TKrxVariant& value) {
   switch (token.kind) {
     case tkInteger: {
+      // The digits alone, as the C library reads them (at most a few dozen).
+      const std::string digits(token.text);
       errno = 0;
       char* end = nullptr;
-      const unsigned long long magnitude = std::strtoull(token.text.c_str(), &end, 10);
-      TKrxVariant value;
+      const unsigned long long magnitude = std::strtoull(digits.c_str(), &end, 10);
       if (errno == ERANGE || magnitude > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max())) {
-        value = TKrxVariant::FromDouble(std::strtod(token.text.c_str(), nullptr));
+        value = TKrxVariant::FromDouble(std::strtod(digits.c_str(), nullptr));
       } else if (magnitude < 2147483647ULL) {
         value = TKrxVariant::FromInt32(static_cast<int32_t>(magnitude));
       } else {
         value = TKrxVariant::FromInt64(static_cast<int64_t>(magnitude));
       }
-      Next();
-      return MakeConst(value);
+      return true;
     }
     case tkFloat: {
+      const std::string digits(token.text);
       char* end = nullptr;
-      const double number = std::strtod(token.text.c_str(), &end);
-      if (!end || *end != '\0') {
+      const double number = std::strtod(digits.c_str(), &end);
+      if (!end || *end != '\0') return false;
+      value = TKrxVariant::FromDouble(number);
+      return true;
+    }
+    case tkString:
+      value = TKrxVariant::FromString(token.text);
+      return true;
+    default:
+      return false;
+  }
+}
+
+TKrxExprNodePtr TKrxExpressionParser::Literal() {
+  const TToken& token = Cur();
+  switch (token.kind) {
+    case tkInteger:
+    case tkFloat:
+    case tkString: {
+      TKrxVariant value;
+      if (!KrxLiteralValue(token, value)) {
         KrxRaiseAt(KrxError::InvalidNumberLiteral, 20609, token.text, token.line, token.column);
       }
       Next();
-      return MakeConst(TKrxVariant::FromDouble(number));
-    }
-    case tkString: {
-      TKrxExprNodePtr node = MakeConst(TKrxVariant::FromString(token.text));
-      Next();
-      return node;
+      return MakeConst(value);
     }
     case tkParameter: {
       if (!token.value) return nullptr;
@@ -858,10 +869,10 @@ TKrxExprNodePtr TKrxExpressionParser::ColumnReference() {
     TToken after;
     if (lexer_.Peek(after) && after.kind == tkLeftParen) return nullptr;
     Next();
-    return std::make_unique<TKrxExprNodeField>(first.text, name.text);
+    return std::make_unique<TKrxExprNodeField>(std::string(first.text), std::string(name.text));
   }
   Next();
-  return std::make_unique<TKrxExprNodeField>(std::string(), first.text);
+  return std::make_unique<TKrxExprNodeField>(std::string(), std::string(first.text));
 }
 
 TKrxExprNodePtr TKrxExpressionParser::Aggregate() {

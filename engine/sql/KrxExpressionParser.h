@@ -18,6 +18,12 @@ namespace krx {
 
 class TKrxSQLQuery;
 
+// The value of a literal token: an integer (32-bit below 2147483647, then
+// 64-bit, then floating point), a float, or a string (NULL when empty).
+// False for any other kind and for a float that does not read whole; the
+// parser then reports it where it stands.
+bool KrxLiteralValue(const TToken& token, TKrxVariant& value);
+
 class TKrxExpressionParser {
  public:
   TKrxExpressionParser(TKrxLexer& lexer, TKrxSQLQuery* query) : lexer_(lexer), query_(query) {}

@@ -4,6 +4,7 @@
 #include "KrxExecSession.h"
 #include "KrxExecValue.h"
 #include "KrxGuid.h"
+#include "KrxResultCursor.h"
 #include "KrxTableDataStream.h"
 #include "KrxTemporaryDatabaseData.h"
 
@@ -54,14 +55,27 @@ void TKrxInsertTemporaryTable::ReadRows(const std::function<void(const TKrxAORow
 }
 
 std::unique_ptr<TKrxInsertTemporaryTable> KrxRunIntoTemporaryTable(TKrxAO& tree, TKrxExecSession& session) {
-  if (tree.IsTable() && tree.SortKeys().empty()) {
-    // A table's columns have their sizes before it runs.
-    auto copy = std::make_unique<TKrxInsertTemporaryTable>(session, KrxResultFieldDefs(tree), tree.OutputColumns());
-    tree.Stream(session, *copy);
+  if (!KrxResultNeedsLongest(tree)) {
+    // The columns have their sizes before the rows are made: they stream
+    // into the copy.
+    auto copy = std::make_unique<TKrxInsertTemporaryTable>(session, KrxResultFieldDefs(tree, {}), tree.OutputColumns());
+    struct Closing {
+      ~Closing() {
+        try {
+          tree.Close();
+        } catch (...) {
+        }
+      }
+      TKrxAO& tree;
+    } closing{tree};
+    tree.Open(session);
+    while (tree.Next()) copy->TakeRow(*tree.CurrentRow());
     return copy;
   }
   tree.Execute(session);
-  auto copy = std::make_unique<TKrxInsertTemporaryTable>(session, KrxResultFieldDefs(tree), tree.OutputColumns());
+  std::vector<size_t> longest;
+  for (const TKrxAORow& row : tree.Rows()) KrxNoteLongest(tree, row, longest);
+  auto copy = std::make_unique<TKrxInsertTemporaryTable>(session, KrxResultFieldDefs(tree, longest), tree.OutputColumns());
   for (TKrxAORow& row : tree.Rows()) {
     copy->TakeRow(row);
     TKrxAORow().swap(row);

@@ -19,18 +19,18 @@ namespace krx {
 
 class TKrxTemporaryDatabaseData;
 
-class TKrxInsertTemporaryTable : public IKrxRowConsumer {
+class TKrxInsertTemporaryTable {
  public:
   // Creates the table with `fields`; a row taken gives the values at
   // `columns` of the producer's row, in that order.
   TKrxInsertTemporaryTable(TKrxExecSession& session, const TKrxFieldDefs& fields, std::vector<int> columns);
   // Drops the table, however the statement ended.
-  ~TKrxInsertTemporaryTable() override;
+  ~TKrxInsertTemporaryTable();
   TKrxInsertTemporaryTable(const TKrxInsertTemporaryTable&) = delete;
   TKrxInsertTemporaryTable& operator=(const TKrxInsertTemporaryTable&) = delete;
 
   size_t ColumnCount() const { return columns_.size(); }
-  void TakeRow(const TKrxAORow& row) override;
+  void TakeRow(const TKrxAORow& row);
   // Hands every row kept to `take` in the order taken, one value per
   // column of the table.
   void ReadRows(const std::function<void(const TKrxAORow&)>& take);
@@ -45,9 +45,10 @@ class TKrxInsertTemporaryTable : public IKrxRowConsumer {
 };
 
 // Runs the tree into a new temporary table of the session's temporary
-// database. An unsorted stored table hands its rows over one by one as its
-// scan finds them; other trees run first (their computed texts then get room
-// for their longest value), and each row is let go once copied.
+// database. The rows go over one by one as the tree makes them, unless a
+// computed text has no size before its values are known: then the tree
+// runs first (those texts get room for their longest value), and each row
+// is let go once copied.
 std::unique_ptr<TKrxInsertTemporaryTable> KrxRunIntoTemporaryTable(TKrxAO& tree, TKrxExecSession& session);
 
 }  // namespace krx

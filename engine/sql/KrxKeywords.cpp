@@ -1,6 +1,6 @@
 #include "KrxKeywords.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <array>
 #include <string>
 
@@ -48,19 +48,31 @@ constexpr std::string_view kWords[kKrxKeywordCount] = {
     "HALFUP", "RNDNEG", "RNDPOS", "RNDDOWN", "RNDUP",
 };
 
-// Sorted view of the table for binary search, built once.
-struct SortedKeywords {
-  std::array<int16_t, kKrxKeywordCount> order{};
-  SortedKeywords() {
-    for (int i = 0; i < kKrxKeywordCount; ++i) order[i] = static_cast<int16_t>(i);
-    std::sort(order.begin(), order.end(), [](int16_t a, int16_t b) { return kWords[a] < kWords[b]; });
+constexpr size_t kLongestKeyword = 24;
+
+// FNV-1a over the word's bytes (the caller passes it in capitals).
+constexpr uint32_t HashOf(std::string_view word) {
+  uint32_t hash = 2166136261u;
+  for (char c : word) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+// An open-addressed hash table of the words, built once: a lookup costs one
+// hash of the word and, as a rule, one comparison.
+struct KeywordTable {
+  static constexpr size_t kSlots = 1024;  // a power of two, under a third full
+  std::array<int16_t, kSlots> slots{};
+  constexpr KeywordTable() {
+    for (int16_t& slot : slots) slot = kwNone;
+    for (int i = 0; i < kKrxKeywordCount; ++i) {
+      size_t at = HashOf(kWords[i]) & (kSlots - 1);
+      while (slots[at] != kwNone) at = (at + 1) & (kSlots - 1);
+      slots[at] = static_cast<int16_t>(i);
+    }
   }
 };
 
-const SortedKeywords& Sorted() {
-  static const SortedKeywords sorted;
-  return sorted;
-}
+constexpr KeywordTable kTable;
 
 }  // namespace
 
@@ -70,20 +82,22 @@ std::string_view KrxKeywordText(int keyword) {
 }
 
 TKrxKeyword KrxFindKeyword(std::string_view word) {
-  constexpr size_t kLongestKeyword = 24;
   if (word.empty() || word.size() > kLongestKeyword) return kwNone;
   char upper[kLongestKeyword];
+  uint32_t hash = 2166136261u;
   for (size_t i = 0; i < word.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(word[i]);
     if (c >= 0x80) return kwNone;
-    upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    upper[i] = static_cast<char>(c);
+    hash = (hash ^ c) * 16777619u;
   }
-  std::string_view key(upper, word.size());
-  const auto& order = Sorted().order;
-  auto it = std::lower_bound(order.begin(), order.end(), key,
-                             [](int16_t index, std::string_view k) { return kWords[index] < k; });
-  if (it != order.end() && kWords[*it] == key) return static_cast<TKrxKeyword>(*it);
-  return kwNone;
+  const std::string_view key(upper, word.size());
+  for (size_t at = hash & (KeywordTable::kSlots - 1);; at = (at + 1) & (KeywordTable::kSlots - 1)) {
+    const int16_t index = kTable.slots[at];
+    if (index == kwNone) return kwNone;
+    if (kWords[index] == key) return static_cast<TKrxKeyword>(index);
+  }
 }
 
 }  // namespace krx

@@ -27,6 +27,12 @@ bool EndsOpenToken(unsigned char c) {
   }
 }
 
+// Characters that end a word that is not an operator run: those that end
+// any open token, whitespace, ';', '.', '+' and '-'.
+bool EndsWord(unsigned char c) {
+  return EndsOpenToken(c) || IsSpace(c) || c == ';' || c == '.' || c == '+' || c == '-';
+}
+
 // Characters of operator runs such as "<" or "!": a run ends at the first
 // character that is not one of them, so "a<5" is three tokens.
 bool IsOperatorChar(unsigned char c) {
@@ -54,11 +60,16 @@ struct Position {
   int32_t column = 1;
 };
 
-// One pass over the text, filling the command list.
+// One pass over the text, filling the command list. A token's text is a
+// view into the text wherever it stands there as it is (words, numbers,
+// quoted text without doubled quotes); only text that differs from the
+// source (doubled quotes, back-quote escapes, positional parameter names)
+// is kept apart, in `ownTexts`.
 class Tokeniser {
  public:
-  Tokeniser(const std::string& text, const TKrxSQLParams* params, std::vector<TSQLCommand>& commands)
-      : text_(text), params_(params), commands_(commands) {}
+  Tokeniser(const std::string& text, const TKrxSQLParams* params, std::vector<TSQLCommand>& commands,
+            std::deque<std::string>& ownTexts)
+      : text_(text), params_(params), commands_(commands), ownTexts_(ownTexts) {}
 
   void Run() {
     const size_t n = text_.size();
@@ -105,16 +116,9 @@ class Tokeniser {
         ++i_;
       }
     } else {
-      i_ += CharLength(text_, i_);
+      i_ += c < 0x80 ? 1 : CharLength(text_, i_);
       ++column_;
     }
-  }
-
-  // Appends the character at i_ (whole) to the open token and moves on.
-  void TakeChar() {
-    const size_t len = text_[i_] == '\r' || text_[i_] == '\n' ? 1 : CharLength(text_, i_);
-    token_.text.append(text_, i_, len);
-    StepChar();
   }
 
   void SkipLineComment() {
@@ -146,17 +150,17 @@ class Tokeniser {
       case tkDot:
         if (!IsDigit(c)) return false;
         token_.kind = tkInteger;  // ".5"
-        TakeChar();
+        StepChar();
         return true;
       case tkInteger: {
         if (IsDigit(c) || c == '.' || c == 'E' || c == 'e') {
-          TakeChar();
+          StepChar();
           return true;
         }
         if (c == '+' || c == '-') {
-          const char last = token_.text.back();
+          const char last = text_[i_ - 1];
           if (last != 'E' && last != 'e') return false;
-          TakeChar();
+          StepChar();
           return true;
         }
         KrxRaiseAt(KrxError::InvalidNumericSymbol, 30062, text_.substr(i_, CharLength(text_, i_)), line_,
@@ -169,7 +173,7 @@ class Tokeniser {
         } else if (c == '+' || c == '-') {
           return false;
         }
-        TakeChar();
+        StepChar();
         return true;
       default:
         return false;
@@ -181,15 +185,17 @@ class Tokeniser {
     token_.kind = kind;
     token_.line = line_;
     token_.column = column_;
+    start_ = i_;
     open_ = true;
     operatorRun_ = false;
     quotedName_ = false;
+    quotedParameter_ = false;
   }
 
   // The token of one or two characters that is complete at once.
   void SingleToken(TTokenKind kind, size_t length) {
     BeginToken(kind);
-    for (size_t k = 0; k < length; ++k) TakeChar();
+    for (size_t k = 0; k < length; ++k) StepChar();
     FinishToken();
   }
 
@@ -212,7 +218,7 @@ class Tokeniser {
       case ':':
         if (next == '\'' || next == '"' || next == '[') {
           BeginToken(tkWord);
-          token_.text = ":";
+          quotedParameter_ = true;
           StepChar();
           ReadQuoted(next == '[' ? ']' : static_cast<char>(next));
           return;
@@ -233,7 +239,7 @@ class Tokeniser {
         return;
       case '.':
         BeginToken(tkDot);
-        TakeChar();
+        StepChar();
         return;
       case '-': case '+': case '*': case '/': case '=':
         SingleToken(tkWord, 1);
@@ -261,52 +267,108 @@ class Tokeniser {
     }
     if (IsDigit(c)) {
       BeginToken(tkInteger);
+      StepChar();
+      // Digits always continue a number.
+      while (i_ < text_.size() && IsDigit(Byte(i_))) {
+        ++i_;
+        ++column_;
+      }
     } else {
       BeginToken(tkWord);
       operatorRun_ = IsOperatorChar(c);
+      StepChar();
+      if (!operatorRun_) SkipWordRest();
     }
-    TakeChar();
+  }
+
+  // Moves over the characters that continue an open word (not an operator
+  // run) as the main loop would, stopping at the first that it must look at:
+  // one that ends the word, starts a comment or ends the command.
+  void SkipWordRest() {
+    while (i_ < text_.size()) {
+      const unsigned char c = Byte(i_);
+      if (c < 0x80) {
+        if (EndsWord(c)) return;
+        ++i_;
+      } else {
+        i_ += CharLength(text_, i_);
+      }
+      ++column_;
+    }
   }
 
   // Collects a quoted token from its opening character at i_ up to `close`;
   // the closing character doubled stands for itself, and inside back-quotes
   // a backslash takes the next character literally. Trail bytes of national
-  // characters never close the quote.
+  // characters never close the quote. The token's text is the content: a
+  // view of the text while nothing in it stands for something else, else a
+  // copy with the escapes resolved.
   void ReadQuoted(char close) {
     const bool backslashEscapes = close == '`';
     lastQuote_ = {line_, column_};
     StepChar();
+    const size_t contentStart = i_;
+    bool copied = false;
+    auto startCopy = [&] {
+      if (copied) return;
+      scratch_.assign(text_, contentStart, i_ - contentStart);
+      copied = true;
+    };
     while (i_ < text_.size()) {
       const char c = text_[i_];
       if (c == close) {
         if (i_ + 1 < text_.size() && text_[i_ + 1] == close) {
-          token_.text += close;
+          startCopy();
+          scratch_ += close;
           StepChar();
           StepChar();
           continue;
         }
+        const size_t contentEnd = i_;
         StepChar();
-        FinishToken();
+        FinishQuoted(copied, contentStart, contentEnd);
         return;
       }
       if (backslashEscapes && c == '\\' && i_ + 1 < text_.size()) {
+        startCopy();
         StepChar();
       }
-      TakeChar();
+      if (copied) {
+        const size_t length = text_[i_] == '\r' || text_[i_] == '\n' ? 1 : CharLength(text_, i_);
+        scratch_.append(text_, i_, length);
+      }
+      StepChar();
     }
     unterminated_ = true;
+    FinishQuoted(copied, contentStart, i_);
+  }
+
+  void FinishQuoted(bool copied, size_t contentStart, size_t contentEnd) {
+    token_.text = copied ? Own(scratch_) : std::string_view(text_).substr(contentStart, contentEnd - contentStart);
+    quotedText_ = true;
     FinishToken();
+  }
+
+  std::string_view Own(std::string text) {
+    ownTexts_.push_back(std::move(text));
+    return ownTexts_.back();
   }
 
   void FinishToken() {
     if (!open_) return;
     open_ = false;
+    if (quotedText_) {
+      quotedText_ = false;  // text set by FinishQuoted
+    } else {
+      token_.text = std::string_view(text_).substr(start_, i_ - start_);
+    }
     if (token_.kind == tkInteger) {
-      if (token_.text.find_first_of(".Ee") != std::string::npos) token_.kind = tkFloat;
+      if (token_.text.find_first_of(".Ee") != std::string_view::npos) token_.kind = tkFloat;
     } else if (token_.kind == tkWord && !quotedName_) {
-      const char first = token_.text[0];
-      if (first == ':' || first == '?') {
-        MakeParameter();
+      if (quotedParameter_) {
+        MakeParameter(token_.text, false);
+      } else if (token_.text[0] == ':' || token_.text[0] == '?') {
+        MakeParameter(token_.text.substr(1), token_.text[0] == '?');
       } else {
         const TKrxKeyword word = KrxFindKeyword(token_.text);
         if (word != kwNone) {
@@ -317,25 +379,26 @@ class Tokeniser {
     }
     if (!commandOpen_) {
       commands_.emplace_back();
+      // About one token per six characters of SQL text, so the list seldom
+      // grows while it is filled.
+      commands_.back().tokens.reserve((text_.size() - start_) / 6 + 4);
       commandOpen_ = true;
     }
-    commands_.back().tokens.push_back(std::move(token_));
+    commands_.back().tokens.push_back(token_);
   }
 
-  void MakeParameter() {
+  void MakeParameter(std::string_view name, bool positional) {
     const TKrxSQLParam* param = nullptr;
-    std::string name;
-    if (token_.text[0] == '?') {
+    if (positional) {
       const int number = positionalCount_++;
-      name = "Param" + std::to_string(number + 1);
+      name = Own("Param" + std::to_string(number + 1));
       if (params_ && number < params_->Count()) param = &params_->Item(number);
-    } else {
-      name = token_.text.substr(1);
-      if (params_) param = params_->FindParam(name);
+    } else if (params_) {
+      param = params_->FindParam(name);
     }
     if (!param) KrxRaiseAt(KrxError::ParamValueNotFound, 30358, name);
     token_.kind = tkParameter;
-    token_.text = std::move(name);
+    token_.text = name;
     token_.value = std::make_shared<const TKrxSQLParam>(*param);
   }
 
@@ -354,13 +417,18 @@ class Tokeniser {
   const std::string& text_;
   const TKrxSQLParams* params_;
   std::vector<TSQLCommand>& commands_;
+  std::deque<std::string>& ownTexts_;
+  std::string scratch_;
   size_t i_ = 0;
+  size_t start_ = 0;
   int32_t line_ = 1;
   int32_t column_ = 1;
   TToken token_;
   bool open_ = false;
   bool operatorRun_ = false;
   bool quotedName_ = false;
+  bool quotedParameter_ = false;
+  bool quotedText_ = false;
   bool commandOpen_ = false;
   bool unterminated_ = false;
   int depth_ = 0;
@@ -375,7 +443,7 @@ const TToken kNoToken{};
 TKrxLexer::TKrxLexer() = default;
 
 TKrxLexer::TKrxLexer(std::string sql, const TKrxSQLParams* params) : sql_(std::move(sql)), params_(params) {
-  Tokeniser(sql_, params_, commands_).Run();
+  Tokeniser(sql_, params_, commands_, ownTexts_).Run();
 }
 
 bool TKrxLexer::NextCommand() {
@@ -400,11 +468,15 @@ bool TKrxLexer::CurrentToken(TToken& token) const {
   return token.kind != tkNone;
 }
 
+bool TKrxLexer::Step() {
+  if (commandIndex_ < 0 || commandIndex_ >= CommandCount()) return false;
+  TSQLCommand& command = commands_[commandIndex_];
+  if (command.position < command.TokenCount()) ++command.position;
+  return command.position >= 0 && command.position < command.TokenCount();
+}
+
 bool TKrxLexer::Advance(TToken& token) {
-  if (commandIndex_ >= 0 && commandIndex_ < CommandCount()) {
-    TSQLCommand& command = commands_[commandIndex_];
-    if (command.position < command.TokenCount()) ++command.position;
-  }
+  Step();
   return CurrentToken(token);
 }
 
@@ -438,6 +510,9 @@ void TKrxLexer::AppendCommand() {
 
 void TKrxLexer::AppendToken(TToken token) {
   if (commands_.empty()) AppendCommand();
+  // The text may live in another lexer or in the caller: keep a copy.
+  ownTexts_.emplace_back(token.text);
+  token.text = ownTexts_.back();
   commands_.back().tokens.push_back(std::move(token));
 }
 

@@ -5,8 +5,13 @@
 //
 // The text is in the engine's narrow code page (GB18030): a national
 // character is stepped over whole and belongs to words like a letter.
+//
+// Tokens' texts are views into text the lexer owns (the SQL text, or its
+// own copies where a token's text is not found in the SQL as it is): a
+// token is valid as long as its lexer lives.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,8 @@ class TKrxLexer {
   TKrxLexer(std::string sql, const TKrxSQLParams* params);
   // An empty lexer for token lists built in code (AppendCommand/AppendToken).
   TKrxLexer();
+  TKrxLexer(const TKrxLexer&) = delete;
+  TKrxLexer& operator=(const TKrxLexer&) = delete;
 
   const std::string& SQL() const { return sql_; }
   const TKrxSQLParams* Params() const { return params_; }
@@ -42,6 +49,8 @@ class TKrxLexer {
   // Moves one token on and copies the token now current; false, with an
   // empty token of kind tkNone, when the move went past the end.
   bool Advance(TToken& token);
+  // Moves one token on; false when the move went past the end.
+  bool Step();
   // Copy of the token after the current one, without moving.
   bool Peek(TToken& token) const;
   // The token at the current position without copying (a kind-0 token past
@@ -53,7 +62,8 @@ class TKrxLexer {
   bool AtEnd() const;
 
   // Building token lists in code: a new empty command becomes current,
-  // tokens go to the end of the current command.
+  // tokens go to the end of the current command (their texts are copied
+  // into this lexer).
   void AppendCommand();
   void AppendToken(TToken token);
 
@@ -63,6 +73,8 @@ class TKrxLexer {
 
  private:
   std::string sql_;
+  // Token texts that do not stand in sql_ as they are.
+  std::deque<std::string> ownTexts_;
   const TKrxSQLParams* params_ = nullptr;
   std::vector<TSQLCommand> commands_;
   int commandIndex_ = -1;

@@ -20,8 +20,7 @@ void KrxRaiseUnexpectedEnd(const TKrxLexer& lexer, int32_t code) {
 }
 
 const TToken& KrxNextOrEnd(TKrxLexer& lexer, int32_t code) {
-  TToken ignored;
-  if (!lexer.Advance(ignored)) KrxRaiseUnexpectedEnd(lexer, code);
+  if (!lexer.Step()) KrxRaiseUnexpectedEnd(lexer, code);
   return lexer.Current();
 }
 
@@ -56,7 +55,7 @@ std::string KrxNameOf(const TToken& token) {
   if (token.kind == tkParameter && token.value) {
     return token.value->IsNull() ? std::string() : token.value->AsString();
   }
-  return token.text;
+  return std::string(token.text);
 }
 
 

@@ -17,7 +17,10 @@
 //      TakeResult()            the rows of the last statement when it
 //                              produces rows (SELECT), else null: field
 //                              definitions and records in the in-memory
-//                              record layout (KrxResultCursor.h).
+//                              record layout (KrxResultCursor.h). The
+//                              result keeps the statements of its run,
+//                              whose expressions its rows are made with,
+//                              for as long as it lives.
 // Parse() alone checks the text without running it.
 #pragma once
 
@@ -52,19 +55,26 @@ class TKrxSQLProcessor {
   // Parses and runs every statement.
   void Execute(TKrxExecSession& session);
 
-  const std::vector<std::unique_ptr<TKrxSQLCommand>>& Statements() const { return statements_; }
+  const std::vector<std::unique_ptr<TKrxSQLCommand>>& Statements() const { return run_->statements; }
   int64_t RowsAffected() const { return rowsAffected_; }
   // The last statement's rows, once per run.
-  std::unique_ptr<TKrxResultCursor> TakeResult() { return std::move(result_); }
+  std::unique_ptr<TKrxResultCursor> TakeResult();
 
  private:
+  // The lexer of a run and the statements parsed in it (which borrow the
+  // lexer: they go first).
+  struct TRun {
+    ~TRun() { statements.clear(); }
+    std::unique_ptr<TKrxLexer> lexer;
+    std::vector<std::unique_ptr<TKrxSQLCommand>> statements;
+  };
+
   void FreeRun();
 
   TKrxSQLQuery* query_;
   TKrxSQLParams params_;
   std::string sql_;
-  std::unique_ptr<TKrxLexer> lexer_;
-  std::vector<std::unique_ptr<TKrxSQLCommand>> statements_;
+  std::shared_ptr<TRun> run_;
   int64_t rowsAffected_ = 0;
   std::unique_ptr<TKrxResultCursor> result_;
 };

@@ -11,10 +11,7 @@ TKrxSQLCommand::TKrxSQLCommand(TKrxLexer& lexer, TKrxSQLQuery* query)
 
 TKrxSQLCommand::~TKrxSQLCommand() = default;
 
-bool TKrxSQLCommand::Next() {
-  TToken ignored;
-  return lexer_->Advance(ignored);
-}
+bool TKrxSQLCommand::Next() { return lexer_->Step(); }
 
 void TKrxSQLCursorCommand::ParseOrderBy() {
   // Current: ORDER.

@@ -1,3 +1,4 @@
+#include "KrxExpressionParser.h"
 #include "KrxParser.h"
 #include "KrxParserErrors.h"
 #include "KrxSQLModify.h"
@@ -64,13 +65,19 @@ void TKrxSQLInsert::ParseValues() {
   const TToken valuesToken = Current();
   KrxExpectNext(*lexer_, kOpenParenKinds, KrxError::OpenParenExpected, 30214);
   for (;;) {
-    std::vector<TKrxExpressionPtr> row;
+    std::vector<TKrxInsertValue> row;
+    row.reserve(columns_.size());
     for (;;) {
-      const TToken& start = KrxNextOrEnd(*lexer_, 30357);
-      const TToken startCopy = start;
-      TKrxExpressionPtr value = KrxParseValue(*lexer_, query_);
-      if (!value) KrxRaiseToken(KrxError::ErrorParsingParameter, 30357, startCopy);
-      row.push_back(std::move(value));
+      const TToken start = KrxNextOrEnd(*lexer_, 30357);
+      TKrxInsertValue& value = row.emplace_back();
+      TToken next;
+      const bool alone = lexer_->Peek(next) && (next.kind == tkComma || next.kind == tkRightParen);
+      if (alone && KrxLiteralValue(start, value.literal)) {
+        Next();
+      } else {
+        value.expression = KrxParseValue(*lexer_, query_);
+        if (!value.expression) KrxRaiseToken(KrxError::ErrorParsingParameter, 30357, start);
+      }
       const TToken& after = Current();
       if (after.kind == tkComma) continue;
       if (after.kind == tkRightParen) break;

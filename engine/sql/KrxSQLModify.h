@@ -20,6 +20,14 @@ struct TKrxTargetTable {
   bool inMemory = false;
 };
 
+// One value of a VALUES row. A literal standing alone (a string or a number
+// followed by ',' or ')') is kept as its value; anything else is parsed as
+// an expression and worked out when the row is written.
+struct TKrxInsertValue {
+  TKrxExpressionPtr expression;  // null for a literal
+  TKrxVariant literal;
+};
+
 class TKrxSQLInsert : public TKrxSQLCommand {
  public:
   using TKrxSQLCommand::TKrxSQLCommand;
@@ -30,7 +38,7 @@ class TKrxSQLInsert : public TKrxSQLCommand {
   const TKrxTargetTable& Target() const { return target_; }
   const std::vector<std::string>& Columns() const { return columns_; }
   // VALUES rows; empty when the rows come from a query.
-  const std::vector<std::vector<TKrxExpressionPtr>>& Rows() const { return rows_; }
+  const std::vector<std::vector<TKrxInsertValue>>& Rows() const { return rows_; }
   TKrxSQLUnion* SourceQuery() const { return sourceQuery_.get(); }
 
  private:
@@ -39,7 +47,7 @@ class TKrxSQLInsert : public TKrxSQLCommand {
 
   TKrxTargetTable target_;
   std::vector<std::string> columns_;
-  std::vector<std::vector<TKrxExpressionPtr>> rows_;
+  std::vector<std::vector<TKrxInsertValue>> rows_;
   std::unique_ptr<TKrxSQLUnion> sourceQuery_;
 };
 

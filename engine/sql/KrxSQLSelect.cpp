@@ -18,10 +18,7 @@ TKrxSQLSelect::~TKrxSQLSelect() = default;
 
 namespace {
 
-bool Advance(TKrxLexer& lexer) {
-  TToken ignored;
-  return lexer.Advance(ignored);
-}
+bool Advance(TKrxLexer& lexer) { return lexer.Step(); }
 
 // Sets the table name from a name token; a parameter whose text starts
 // with '"' holds "database"<one character>table.

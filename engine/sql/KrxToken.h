@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KrxKeywords.h"
@@ -30,8 +31,9 @@ enum TTokenKind : uint8_t {
 struct TToken {
   TTokenKind kind = tkNone;
   int16_t keyword = kwNone;
-  // A string's content without quotes; a parameter's name.
-  std::string text;
+  // A string's content without quotes; a parameter's name. A view into
+  // text the token's lexer owns (see TKrxLexer).
+  std::string_view text;
   // The value of a parameter token: a copy taken when the text was
   // tokenised, so later changes of the parameter list do not reach it.
   std::shared_ptr<const TKrxSQLParam> value;

@@ -176,7 +176,7 @@ void TKrxDiskDatabaseData::Commit(int32_t session, bool flush) {
   if (tableLocks_->Active() && !tableLocks_->LockModifiedTablesForCommit(session))
     throw EKrxException(KrxError::CommitLocksFailed);
   // The page manager flushes the journal before the first page is written
-  // and the file before the journal goes, so a flushed commit survives power loss.
+  // and the file before the journal is emptied, so a flushed commit survives power loss.
   pageManager_->Commit(session, flush);
   TKrxDiskTableData::ReleaseSessionTables(*this, session);
   tableLocks_->ReleaseTransactionLocks(session);

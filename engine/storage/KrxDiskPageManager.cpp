@@ -33,7 +33,7 @@ bool SignatureAt(const uint8_t* bytes) {
 
 }  // namespace
 
-TKrxDiskPageManager::TKrxDiskPageManager() : TKrxPageManager(4096, kKrxPageHeaderSize) {}
+TKrxDiskPageManager::TKrxDiskPageManager() : TKrxPageManager(4096, kKrxPageHeaderSize), journal_(&commitStepHook_) {}
 
 TKrxDiskPageManager::~TKrxDiskPageManager() {
   try {
@@ -364,6 +364,7 @@ void TKrxDiskPageManager::CloseDatabaseFile() {
   if (!file_.IsOpen()) return;
   DropAllPages(false);
   freeSpace_.reset();
+  RemoveEmptyJournal();
   if (headerLockCount_ > 0) {
     headerLockCount_ = 1;
     UnlockHeader();
@@ -375,6 +376,21 @@ void TKrxDiskPageManager::CloseDatabaseFile() {
     throw;
   }
   ResetState();
+}
+
+// The journal file that commits left empty goes with the last close. Under
+// the header lock no other process is inside a commit; when that lock is
+// busy, its holder is committing and the file stays for it.
+void TKrxDiskPageManager::RemoveEmptyJournal() {
+  if (readOnly_) return;
+  const bool locked = headerLockCount_ > 0 || exclusive_ || file_.LockByte(imageStart_ + kKrxHeaderLockPosition);
+  if (!locked) return;
+  try {
+    KrxJournal::RemoveIfEmpty(KrxJournal::NameFor(fileName_));
+  } catch (...) {
+    // An empty journal left behind is harmless: the next commit reuses it.
+  }
+  if (headerLockCount_ == 0 && !exclusive_) UnlockPosition(kKrxHeaderLockPosition);
 }
 
 // ---- page I/O ----------------------------------------------------------------
@@ -751,19 +767,22 @@ void TKrxDiskPageManager::WriteJournal(int32_t session, bool flush, const uint8_
   }
 
   std::string name = KrxJournal::NameFor(fileName_);
-  TKrxJournalWriter writer(name, &commitStepHook_);
-  writer.Begin(static_cast<uint16_t>(PageSize()), imageStart_, file_.GetSize(), static_cast<int32_t>(pages.size()),
-               headerImage, kKrxMainHeaderSize, allocated);
+  journal_.Begin(name, static_cast<uint16_t>(PageSize()), imageStart_, file_.GetSize(),
+                 static_cast<int32_t>(pages.size()), headerImage, kKrxMainHeaderSize, allocated);
   try {
-    journalPage_.resize(PageSize());
     for (int32_t pageNo : pages) {
-      std::fill(journalPage_.begin(), journalPage_.end(), 0);
-      file_.ReadBuffer(journalPage_.data(), PagePosition(pageNo), static_cast<int64_t>(PageSize()));
-      writer.AddPage(pageNo, journalPage_.data());
+      uint8_t* image = journal_.AddPage(pageNo);
+      const int64_t at = PagePosition(pageNo), size = static_cast<int64_t>(PageSize());
+      if (!file_.ReadBuffer(image, at, size)) {
+        // Short of the file's end: what is there, then zeros.
+        std::memset(image, 0, PageSize());
+        file_.ReadBuffer(image, at, size);
+      }
     }
-    writer.Complete(flush);
+    journal_.Complete(flush);
   } catch (...) {
     // Nothing was overwritten yet: the journal begun means nothing.
+    journal_.Close();
     try {
       KrxJournal::Remove(name, false);
     } catch (...) {
@@ -796,7 +815,7 @@ void TKrxDiskPageManager::UndoFailedCommit() {
 
 // One committed batch. The journal comes first and is complete before the
 // header says "a commit is being written" (FileState 1); then the pages, then
-// the header with CommitCounter + 1 and FileState 2, then the journal goes.
+// the header with CommitCounter + 1 and FileState 2, then the journal is emptied.
 // A failure on the way plays the journal back at once; a process that dies
 // on the way leaves the journal for the next open.
 void TKrxDiskPageManager::Commit(int32_t session, bool flush) {
@@ -829,9 +848,10 @@ void TKrxDiskPageManager::Commit(int32_t session, bool flush) {
       WriteMainHeader();
       inCommit_ = false;
       if (flush) file_.FlushFileBuffers();
-      KrxJournal::Remove(KrxJournal::NameFor(fileName_), flush);  // the durable moment
+      journal_.Clear(flush);  // the durable moment
     } catch (...) {
       inCommit_ = false;
+      journal_.Close();
       UndoFailedCommit();
       throw;
     }

@@ -85,9 +85,10 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void UnlockTables();
 
   // A commit first saves the images it will overwrite in the journal; the
-  // journal's deletion is the moment the commit becomes durable. With flush
-  // the journal is on the disk before the first page is written and the
-  // database before the journal is deleted, so power loss is survived too.
+  // moment the journal is emptied is the moment the commit becomes durable.
+  // With flush the journal is on the disk before the first page is written
+  // and the database before the journal is emptied, so power loss is
+  // survived too.
   void Commit(int32_t session) override { Commit(session, false); }
   void Commit(int32_t session, bool flush);
   void Rollback(int32_t session) override;
@@ -158,7 +159,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void RecoverFromJournal();
   // Whether a journal was written for the state the file is in: the same
   // file identity, and the CommitCounter the commit began at (or that
-  // commit's own, its last header written but the journal not yet gone).
+  // commit's own, its last header written but the journal not yet emptied).
   bool JournalBelongs(const TKrxJournalContents& journal, const TKrxMainHeader& onDisk) const;
   // Renames a journal that does not belong and says so in the repair log.
   void SetJournalAside(const std::string& name, const TKrxMainHeader& onDisk, const TKrxJournalContents* journal);
@@ -166,6 +167,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   void GiveFileIdentity();
   void WriteJournal(int32_t session, bool flush, const uint8_t* headerImage);
   void UndoFailedCommit();
+  void RemoveEmptyJournal();
   void AfterCommitWrite();
   bool RetryLock(int64_t position);
   void UnlockPosition(int64_t position);
@@ -201,7 +203,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
   // Multi-user writers look for a journal of a dead commit at each header lock.
   bool journalCheckOnLock_ = false;
   std::unique_ptr<TKrxJournalContents> readThrough_;
-  std::vector<uint8_t> journalPage_;
+  TKrxJournalWriter journal_;
 };
 
 }  // namespace krx

@@ -1,7 +1,6 @@
 #include "KrxFieldDef.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "KrxBytes.h"
@@ -68,7 +67,8 @@ void TKrxFieldDefs::Layout() {
   for (size_t i = 0; i < fields_.size(); ++i) {
     TKrxFieldDef& f = fields_[i];
     for (size_t j = 0; j < i; ++j)
-      if (KrxSameName(fields_[j].name, f.name)) throw EKrxException(KrxError::DuplicateFieldName, f.name);
+      if (fields_[j].name.size() == f.name.size() && KrxSameName(fields_[j].name, f.name))
+        throw EKrxException(KrxError::DuplicateFieldName, f.name);
     f.fieldNo = static_cast<int>(i);
     f.diskSize = KrxStorageSize(f.storageType, f.size, false);
     f.memorySize = KrxStorageSize(f.storageType, f.size, true);

@@ -147,7 +147,18 @@ int32_t TKrxDatabaseFreeSpaceManager::FindFreeInEAM(int32_t eamIndex) {
   if (eamNo >= totalPageCount_) return kKrxNoPage;
   const uint8_t* eam = MapPage(eamNo, static_cast<uint16_t>(TKrxPageType::EAM)) + kKrxPageHeaderSize;
   int32_t firstExtent = eamIndex * extentsPerEAM_;
-  for (int32_t x = 0; x < extentsPerEAM_; ++x) {
+  // Full extents that start inside the file are passed over 32 at a time:
+  // eight bytes of four extents each, every full bit (the higher of each
+  // pair) set.
+  const int32_t extentsInFile = (totalPageCount_ + extentPageCount_ - 1) / extentPageCount_ - firstExtent;
+  const int32_t skipLimit = std::min(extentsPerEAM_, std::max(extentsInFile, 0));
+  constexpr uint64_t kFullBits = 0xAAAAAAAAAAAAAAAAull;
+  int32_t x = 0;
+  for (uint64_t word; x + 32 <= skipLimit; x += 32) {
+    std::memcpy(&word, eam + x / 4, 8);
+    if ((word & kFullBits) != kFullBits) break;
+  }
+  for (; x < extentsPerEAM_; ++x) {
     int32_t extent = firstExtent + x;
     int32_t firstPage = extent * extentPageCount_;
     if (firstPage >= totalPageCount_) return kKrxNoPage;
@@ -157,7 +168,12 @@ int32_t TKrxDatabaseFreeSpaceManager::FindFreeInEAM(int32_t eamIndex) {
     for (int32_t pfsNo = PFSPageFor(firstPage); pfsNo <= PFSPageFor(lastPage); pfsNo += pagesPerPFS_) {
       if (pfsNo >= totalPageCount_) break;
       const uint8_t* pfs = MapPage(pfsNo, static_cast<uint16_t>(TKrxPageType::PFS)) + kKrxPageHeaderSize;
-      for (int32_t b = 0; b < dataSize_; ++b) {
+      int32_t b = 0;
+      for (uint64_t word; b + 8 <= dataSize_; b += 8) {  // bytes of used pages, eight at a time
+        std::memcpy(&word, pfs + b, 8);
+        if (word != ~uint64_t{0}) break;
+      }
+      for (; b < dataSize_; ++b) {
         if (pfs[b] == 0xFF) continue;
         for (int bit = 0; bit < 8; ++bit) {
           if ((pfs[b] >> bit) & 1) continue;

@@ -180,6 +180,30 @@ void TKrxInternalDBTransactedAccessFile::ReadFile(int32_t session, uint8_t* buff
   std::memcpy(buffer, plain.data(), static_cast<size_t>(size));
 }
 
+TKrxInternalDBTransactedAccessFile::TStoredContent TKrxInternalDBTransactedAccessFile::ReadStoredContent(
+    int32_t session, bool validate) {
+  CheckOpen("ReadFile");
+  Header header = ReadHeader(session, validate);
+  TStoredContent stored;
+  stored.algorithm = header.algorithm;
+  stored.uncompressedSize = header.uncompressedSize;
+  const int32_t size = header.algorithm == kKrxCompressNone ? header.uncompressedSize : header.storedSize;
+  stored.bytes.resize(static_cast<size_t>(std::max(size, 0)));
+  const int32_t got = ReadStored(session, stored.bytes.data(), size, validate);
+  if (got < size) throw EKrxException(KrxError::CannotReadInternalFileBytes, size, size, got);
+  return stored;
+}
+
+std::vector<uint8_t> TKrxInternalDBTransactedAccessFile::Unpack(const TStoredContent& stored) {
+  if (stored.algorithm == kKrxCompressNone) return stored.bytes;
+  std::vector<uint8_t> plain;
+  if (!KrxDecompressBuffer(stored.algorithm, stored.bytes.data(), stored.bytes.size(),
+                           static_cast<size_t>(stored.uncompressedSize), plain) ||
+      plain.size() != static_cast<size_t>(stored.uncompressedSize))
+    throw EKrxException(KrxError::TableFileDecompressionError);
+  return plain;
+}
+
 std::vector<uint8_t> TKrxInternalDBTransactedAccessFile::ReadAll(int32_t session, bool validate) {
   CheckOpen("ReadFile");
   int32_t size = ReadHeader(session, validate).uncompressedSize;

@@ -43,6 +43,19 @@ class TKrxInternalDBTransactedAccessFile {
   void ReadFile(int32_t session, uint8_t* buffer, bool validate, int32_t size);
   // The whole content (decompressed).
   std::vector<uint8_t> ReadAll(int32_t session, bool validate = false);
+
+  // The content as the chain keeps it, still compressed where an algorithm
+  // is set: equal stored contents unpack to equal contents, so a reader
+  // can tell whether what it decoded before is still what the file holds.
+  struct TStoredContent {
+    uint8_t algorithm = 0;
+    int32_t uncompressedSize = 0;
+    std::vector<uint8_t> bytes;
+    bool operator==(const TStoredContent&) const = default;
+  };
+  TStoredContent ReadStoredContent(int32_t session, bool validate = false);
+  // The content of a stored image, decompressed.
+  static std::vector<uint8_t> Unpack(const TStoredContent& stored);
   // Replaces the content with size bytes of data, compressed with algorithm
   // (0 = stored raw) at level.
   void WriteFile(int32_t session, const uint8_t* data, uint8_t level, uint8_t algorithm, int32_t size);

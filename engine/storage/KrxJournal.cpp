@@ -21,6 +21,8 @@
 //
 // A journal is complete when its length is exactly that of these records and
 // the closing record is present; it is sound when every CRC holds too.
+// An empty journal file is no journal (a commit empties the file at its
+// durable moment and the next one writes into it again).
 // Journals of the first format ("KRXJOURNALFORMT1", left by an older engine)
 // have no count A and no allocated pages: their header record is 44 + H
 // bytes, the header image at 40.
@@ -95,7 +97,7 @@ std::string NameFor(const std::string& databaseFileName) { return databaseFileNa
 
 bool Exists(const std::string& journalName) {
   struct stat st{};
-  return ::lstat(journalName.c_str(), &st) == 0;
+  return ::lstat(journalName.c_str(), &st) == 0 && st.st_size > 0;
 }
 
 void SyncDirectoryOf(const std::string& fileName) {
@@ -116,8 +118,9 @@ TKrxJournalState Read(const std::string& journalName, uint16_t pageSize, int64_t
     if (error == ENOENT) return TKrxJournalState::Absent;
     throw EKrxException(KrxError::JournalCannotRead, journalName, ErrnoText(error));
   }
+  // An empty file is what commits leave between them: no journal.
+  if (bytes.empty()) return TKrxJournalState::Absent;
   // Cut off inside the signature: written by us and interrupted at once.
-  if (bytes.empty()) return TKrxJournalState::Incomplete;
   if (bytes.size() < kSignatureSize)
     return std::memcmp(bytes.data(), kSignature, bytes.size()) == 0 ? TKrxJournalState::Incomplete
                                                                      : TKrxJournalState::OtherFile;
@@ -178,10 +181,18 @@ void Remove(const std::string& journalName, bool flush) {
   if (flush) SyncDirectoryOf(journalName);
 }
 
+void RemoveIfEmpty(const std::string& journalName) {
+  struct stat st{};
+  if (::lstat(journalName.c_str(), &st) != 0 || st.st_size != 0) return;
+  if (::unlink(journalName.c_str()) != 0 && errno != ENOENT)
+    throw EKrxException(KrxError::JournalCannotDelete, journalName, ErrnoText(errno));
+}
+
 std::string SetAside(const std::string& journalName) {
   for (int k = 1;; ++k) {
     std::string name = journalName + "-set-aside-" + std::to_string(k);
-    if (Exists(name)) continue;
+    struct stat st{};
+    if (::lstat(name.c_str(), &st) == 0) continue;  // taken, even when empty
     if (::rename(journalName.c_str(), name.c_str()) != 0)
       throw EKrxException(KrxError::JournalCannotSetAside, journalName, ErrnoText(errno));
     SyncDirectoryOf(journalName);
@@ -191,8 +202,7 @@ std::string SetAside(const std::string& journalName) {
 
 }  // namespace KrxJournal
 
-TKrxJournalWriter::TKrxJournalWriter(std::string journalName, const TKrxCommitStepHook* hook)
-    : name_(std::move(journalName)), hook_(hook) {}
+TKrxJournalWriter::TKrxJournalWriter(const TKrxCommitStepHook* hook) : hook_(hook) {}
 
 TKrxJournalWriter::~TKrxJournalWriter() { Close(); }
 
@@ -201,71 +211,100 @@ void TKrxJournalWriter::Close() {
   fd_ = -1;
 }
 
-void TKrxJournalWriter::WriteRecord(const uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t put = ::write(fd_, bytes + done, count - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(put < 0 ? errno : ENOSPC));
-    done += static_cast<size_t>(put);
-  }
-  ++records_;
-  if (hook_ != nullptr && *hook_) (*hook_)(TKrxCommitStep::JournalRecordWritten, records_);
-}
-
-void TKrxJournalWriter::Begin(uint16_t pageSize, int64_t imageStart, int64_t oldFileSize, int32_t pageCount,
-                              const uint8_t* headerImage, size_t headerImageSize,
-                              const std::vector<int32_t>& allocatedPages) {
-  // O_EXCL: a journal already there belongs to a commit not yet played back
-  // and must never be overwritten.
+void TKrxJournalWriter::Begin(const std::string& journalName, uint16_t pageSize, int64_t imageStart,
+                              int64_t oldFileSize, int32_t pageCount, const uint8_t* headerImage,
+                              size_t headerImageSize, const std::vector<int32_t>& allocatedPages) {
+  Close();
+  name_ = journalName;
+  // O_EXCL, and else only the empty regular file an earlier commit left: a
+  // journal that holds something belongs to a commit not yet played back
+  // and must never be overwritten. The caller holds the header lock, so no
+  // other commit writes into the file between the check and the write.
   fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    if (errno == EEXIST) throw EKrxException(KrxError::JournalAlreadyExists, name_);
-    throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
+  if (fd_ < 0 && errno == EEXIST) {
+    fd_ = ::open(name_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st{};
+    const bool empty = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    if (!empty && (fd_ >= 0 || errno == ELOOP)) {
+      Close();
+      throw EKrxException(KrxError::JournalAlreadyExists, name_);
+    }
   }
+  if (fd_ < 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
   pageSize_ = pageSize;
   pageCount_ = pageCount;
   pagesWritten_ = 0;
-  records_ = 0;
+  records_ = 1;
   const size_t allocatedAt = kHeaderFixedSize + headerImageSize;
   const size_t crcAt = allocatedAt + 4 * allocatedPages.size();
-  record_.assign(crcAt + 4, 0);
-  std::memcpy(record_.data(), kSignature, kSignatureSize);
-  PutU16(record_.data(), 16, pageSize);
-  PutU16(record_.data(), 18, static_cast<uint16_t>(headerImageSize));
-  PutI64(record_.data(), 20, imageStart);
-  PutI64(record_.data(), 28, oldFileSize);
-  PutI32(record_.data(), 36, pageCount);
-  PutI32(record_.data(), 40, static_cast<int32_t>(allocatedPages.size()));
-  std::memcpy(record_.data() + kHeaderFixedSize, headerImage, headerImageSize);
-  for (size_t i = 0; i < allocatedPages.size(); ++i) PutI32(record_.data(), allocatedAt + 4 * i, allocatedPages[i]);
-  PutU32(record_.data(), crcAt, KrxCRC32(0, record_.data(), crcAt));
-  WriteRecord(record_.data(), record_.size());
+  headerRecordSize_ = crcAt + 4;
+  used_ = 0;
+  uint8_t* record = Append(headerRecordSize_);
+  std::memcpy(record, kSignature, kSignatureSize);
+  PutU16(record, 16, pageSize);
+  PutU16(record, 18, static_cast<uint16_t>(headerImageSize));
+  PutI64(record, 20, imageStart);
+  PutI64(record, 28, oldFileSize);
+  PutI32(record, 36, pageCount);
+  PutI32(record, 40, static_cast<int32_t>(allocatedPages.size()));
+  std::memcpy(record + kHeaderFixedSize, headerImage, headerImageSize);
+  for (size_t i = 0; i < allocatedPages.size(); ++i) PutI32(record, allocatedAt + 4 * i, allocatedPages[i]);
+  PutU32(record, crcAt, KrxCRC32(0, record, crcAt));
 }
 
-void TKrxJournalWriter::AddPage(int32_t pageNo, const uint8_t* image) {
+uint8_t* TKrxJournalWriter::Append(size_t count) {
+  if (buffer_.size() < used_ + count) buffer_.resize(used_ + count);
+  uint8_t* at = buffer_.data() + used_;
+  used_ += count;
+  return at;
+}
+
+uint8_t* TKrxJournalWriter::AddPage(int32_t pageNo) {
   if (pagesWritten_ >= pageCount_) throw EKrxException(KrxError::JournalCannotWrite, name_, "more pages than announced");
-  record_.resize(static_cast<size_t>(pageSize_) + 8);
-  PutI32(record_.data(), 0, pageNo);
-  std::memcpy(record_.data() + 4, image, pageSize_);
-  PutU32(record_.data(), 4 + pageSize_, KrxCRC32(0, record_.data(), 4 + static_cast<size_t>(pageSize_)));
-  WriteRecord(record_.data(), record_.size());
+  uint8_t* record = Append(pageSize_ + 8u);
+  PutI32(record, 0, pageNo);
   ++pagesWritten_;
+  ++records_;
+  return record + 4;
 }
 
 void TKrxJournalWriter::Complete(bool flush) {
   if (pagesWritten_ != pageCount_) throw EKrxException(KrxError::JournalCannotWrite, name_, "fewer pages than announced");
-  uint8_t closing[kClosingSize];
+  const size_t pageRecordSize = pageSize_ + 8u;
+  for (int32_t i = 0; i < pageCount_; ++i) {
+    uint8_t* record = buffer_.data() + headerRecordSize_ + static_cast<size_t>(i) * pageRecordSize;
+    PutU32(record, 4 + pageSize_, KrxCRC32(0, record, 4 + static_cast<size_t>(pageSize_)));
+  }
+  uint8_t* closing = Append(kClosingSize);
   std::memcpy(closing, kClosingMarker, 4);
   PutI32(closing, 4, pageCount_);
   PutU32(closing, 8, KrxCRC32(0, closing, 8));
-  WriteRecord(closing, kClosingSize);
+  ++records_;
+  size_t done = 0;
+  while (done < used_) {
+    ssize_t put = ::pwrite(fd_, buffer_.data() + done, used_ - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(put < 0 ? errno : ENOSPC));
+    done += static_cast<size_t>(put);
+  }
+  // Every record is in the file now; a test stopping at any of them finds
+  // the journal written but not yet flushed.
+  if (hook_ != nullptr && *hook_)
+    for (int record = 1; record <= records_; ++record) (*hook_)(TKrxCommitStep::JournalRecordWritten, record);
   if (flush) {
     if (::fsync(fd_) != 0) throw EKrxException(KrxError::JournalCannotWrite, name_, ErrnoText(errno));
     KrxJournal::SyncDirectoryOf(name_);
   }
-  Close();
   if (hook_ != nullptr && *hook_) (*hook_)(TKrxCommitStep::JournalComplete, 1);
+}
+
+void TKrxJournalWriter::Clear(bool flush) {
+  if (::ftruncate(fd_, 0) != 0 || (flush && ::fsync(fd_) != 0)) {
+    const int error = errno;
+    Close();
+    throw EKrxException(KrxError::JournalCannotDelete, name_, ErrnoText(error));
+  }
+  Close();
 }
 
 }  // namespace krx

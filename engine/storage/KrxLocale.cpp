@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -132,9 +133,98 @@ std::string KrxGbToUtf8(std::string_view gb) {
   return KrxUtf16ToUtf8(KrxGbToUtf16(gb));
 }
 
+namespace {
+
+// The code point of the well-formed UTF-8 sequence at text[pos] and its
+// length; 0 for a malformed one (overlong, surrogate, beyond U+10FFFF, cut).
+size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& codePoint) {
+  auto byte = [&](size_t k) { return pos + k < text.size() ? static_cast<unsigned char>(text[pos + k]) : 0u; };
+  auto trail = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
+  const unsigned lead = byte(0);
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (!trail(byte(1))) return 0;
+    codePoint = ((lead & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned second = byte(1);
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    if (second < low || second > high || !trail(byte(2))) return 0;
+    codePoint = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned second = byte(1);
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high || !trail(byte(2)) || !trail(byte(3))) return 0;
+    codePoint = ((lead & 0x07u) << 18) | ((second & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) | (byte(3) & 0x3Fu);
+    return 4;
+  }
+  return 0;
+}
+
+// The GB18030 bytes of code points met lately, one slot per code point
+// modulo the table size: text repeats its characters, and one conversion
+// through ICU per character is the slow part of a conversion.
+struct GbCacheEntry {
+  char32_t codePoint = 0;  // 0: empty (NUL is ASCII and never asked for)
+  uint8_t length = 0;
+  char bytes[4] = {};
+};
+
+void AppendGb(char32_t codePoint, std::string& out) {
+  constexpr size_t kSlots = 4096;
+  thread_local std::unique_ptr<GbCacheEntry[]> cache(new GbCacheEntry[kSlots]);
+  GbCacheEntry& entry = cache[codePoint & (kSlots - 1)];
+  if (entry.codePoint != codePoint) {
+    char16_t units[2];
+    size_t count = 1;
+    if (codePoint < 0x10000) {
+      units[0] = static_cast<char16_t>(codePoint);
+    } else {
+      units[0] = static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+      units[1] = static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+      count = 2;
+    }
+    const std::string bytes = KrxUtf16ToGb(std::u16string_view(units, count));
+    if (bytes.size() > sizeof entry.bytes) {  // not one GB18030 character: never kept
+      out += bytes;
+      return;
+    }
+    entry.codePoint = codePoint;
+    entry.length = static_cast<uint8_t>(bytes.size());
+    std::memcpy(entry.bytes, bytes.data(), bytes.size());
+  }
+  out.append(entry.bytes, entry.length);
+}
+
+}  // namespace
+
 std::string KrxUtf8ToGb(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
-  return KrxUtf16ToGb(KrxUtf8ToUtf16(utf8));
+  // ASCII is the same in both; other characters one by one (GB18030 keeps no
+  // state from one character to the next). Malformed UTF-8 goes through ICU
+  // whole, which substitutes as it does.
+  std::string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    size_t run = pos;
+    // ASCII eight bytes at a time: no byte has its high bit set.
+    for (uint64_t word; run + 8 <= utf8.size(); run += 8) {
+      std::memcpy(&word, utf8.data() + run, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+    out.append(utf8.data() + pos, run - pos);
+    pos = run;
+    if (pos == utf8.size()) break;
+    char32_t codePoint = 0;
+    const size_t length = DecodeUtf8(utf8, pos, codePoint);
+    if (length == 0) return KrxUtf16ToGb(KrxUtf8ToUtf16(utf8));
+    AppendGb(codePoint, out);
+    pos += length;
+  }
+  return out;
 }
 
 int KrxCompareStrings(std::string_view a, std::string_view b, bool caseInsensitive) {
@@ -235,7 +325,8 @@ std::string KrxNameKey(std::string_view name) {
 bool KrxSameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size();) {
-    const size_t length = KrxGbCharLength(a, i);
+    // ASCII, the common case, without working out a character's length.
+    const size_t length = static_cast<unsigned char>(a[i]) < 0x80 ? 1 : KrxGbCharLength(a, i);
     if (length == 1) {
       if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
     } else if (a.substr(i, length) != b.substr(i, length)) {

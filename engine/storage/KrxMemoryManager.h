@@ -50,6 +50,13 @@ class TKrxMemoryManager {
   size_t limit_ = 0;
 };
 
+// The memory one store of the engine keeps for itself: a database's page
+// cache holds at most this many bytes of pages, and the temporary database
+// keeps this many bytes of its pages in memory and the rest in its file.
+// Everything the engine keeps besides (a statement's rows, its groups,
+// its sort) goes to the temporary database past that.
+inline constexpr size_t kKrxStoreMemoryShare = size_t{8} * 1024 * 1024;
+
 // Deleter so that blocks of the manager can live in a std::unique_ptr.
 struct TKrxMemoryBlockDeleter {
   void operator()(uint8_t* block) const { TKrxMemoryManager::Instance().Free(block); }

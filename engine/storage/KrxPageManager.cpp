@@ -10,16 +10,19 @@
 namespace krx {
 
 TKrxPageManager::TKrxPageManager(size_t pageSize, size_t headerSize)
-    : pageSize_(pageSize), headerSize_(headerSize), cacheCapacity_(DefaultCacheCapacity()) {}
+    : pageSize_(pageSize), headerSize_(headerSize), cacheCapacity_(DefaultCacheCapacity(pageSize)) {}
 
 TKrxPageManager::~TKrxPageManager() = default;
 
-size_t TKrxPageManager::DefaultCacheCapacity() {
+size_t TKrxPageManager::DefaultCacheCapacity(size_t pageSize) {
   size_t pages = TKrxMemoryManager::Instance().AvailableMemory() / 65536;
+  if (pageSize > 0) pages = std::min(pages, kKrxStoreMemoryShare / pageSize);
   return std::clamp<size_t>(pages, 16, 65536);
 }
 
 void TKrxPageManager::SetPageGeometry(size_t pageSize, size_t headerSize) {
+  // A capacity nobody set follows the page size.
+  if (cacheCapacity_ == DefaultCacheCapacity(pageSize_)) cacheCapacity_ = DefaultCacheCapacity(pageSize);
   pageSize_ = pageSize;
   headerSize_ = headerSize;
 }
@@ -159,7 +162,19 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
   }
   page->ownerSession_ = session;
   ++page->useCount_;
+  ++HeldInCache(session);
   return page;
+}
+
+int& TKrxPageManager::HeldInCache(int32_t session) {
+  const size_t slot = static_cast<size_t>(session - kKrxEngineSession);
+  if (slot >= heldInCache_.size()) heldInCache_.resize(slot + 1, 0);
+  return heldInCache_[slot];
+}
+
+bool TKrxPageManager::HoldsCachedPages(int32_t session) const {
+  const size_t slot = static_cast<size_t>(session - kKrxEngineSession);
+  return slot < heldInCache_.size() && heldInCache_[slot] > 0;
 }
 
 int32_t TKrxPageManager::CachedWriteCounter(int32_t session, int32_t pageNo) const {
@@ -173,6 +188,7 @@ void TKrxPageManager::ReleasePage(TKrxPage* page) {
   if (page == nullptr) return;
   if (page->useCount_ <= 0) throw EKrxException(KrxError::InvalidPageModification);
   --page->useCount_;
+  if (page->list_ == &cache_) --HeldInCache(page->ownerSession_);
   if (page->useCount_ == 0 && page->list_ == &cache_) {
     if (page->dirty_) {
       // From now on other sessions read the committed version from disk.
@@ -212,11 +228,7 @@ void TKrxPageManager::CommitSessionPages(int32_t session) {
   SessionPages& sp = *sit->second;
 
   // 1. Nothing of the session may still be held.
-  for (size_t i = 0; i < cache_.Count(); ++i) {
-    const TKrxPage* page = cache_.At(i);
-    if (page->UseCount() > 0 && page->OwnerSession() == session)
-      throw EKrxException(KrxError::SessionPagesNotReleased);
-  }
+  if (HoldsCachedPages(session)) throw EKrxException(KrxError::SessionPagesNotReleased);
   // 2. Deleted pages go back to the free space.
   for (int32_t pageNo : sp.released) {
     FreePageNo(pageNo);
@@ -227,15 +239,17 @@ void TKrxPageManager::CommitSessionPages(int32_t session) {
   sp.allocated.clear();
   sp.released.clear();
   // 4. The private pages, in page-number order.
-  for (size_t i = 0; i < sp.dirty.Count(); ++i) {
-    const TKrxPage* page = sp.dirty.At(i);
+  // Every page is checked before the first is written.
+  sp.dirty.ForEach([](const TKrxPage* page) {
     if (!page->IsDirty()) throw EKrxException(KrxError::InvalidDirtyPage);
     if (page->UseCount() > 0) throw EKrxException(KrxError::CannotWriteUsedPage);
-  }
-  for (std::unique_ptr<TKrxPage>& written : sp.dirty.ExtractAll()) {
-    WritePageToStore(*written);
-    written->SetDirty(false);
-    written->ClearStamps();
+  });
+  while (!sp.dirty.Empty()) {
+    TKrxPage* page = sp.dirty.First();
+    WritePageToStore(*page);
+    page->SetDirty(false);
+    page->ClearStamps();
+    std::unique_ptr<TKrxPage> written = sp.dirty.Extract(page->PageNo());
     if (TKrxPage* stale = cache_.Find(written->PageNo()); stale != nullptr && stale->UseCount() == 0)
       cache_.Delete(written->PageNo());
     // Direct-file pages are read from disk each time, never from the cache.
@@ -253,21 +267,14 @@ void TKrxPageManager::SessionPageNumbers(int32_t session, std::vector<int32_t>& 
   released.clear();
   const SessionPages* sp = FindSession(session);
   if (sp == nullptr) return;
-  for (size_t i = 0; i < sp->dirty.Count(); ++i) written.push_back(sp->dirty.At(i)->PageNo());
+  sp->dirty.ForEach([&](const TKrxPage* page) { written.push_back(page->PageNo()); });
   allocated = sp->allocated;
   released = sp->released;
 }
 
 void TKrxPageManager::ForgetCleanPages() {
   ++pageSetEpoch_;
-  for (size_t i = 0; i < cache_.Count();) {
-    TKrxPage* page = cache_.At(i);
-    if (page->UseCount() == 0 && !page->IsDirty()) {
-      cache_.Delete(page->PageNo());
-    } else {
-      ++i;
-    }
-  }
+  cache_.DeleteIf([](const TKrxPage* page) { return page->UseCount() == 0 && !page->IsDirty(); });
 }
 
 void TKrxPageManager::Commit(int32_t session) {
@@ -276,28 +283,30 @@ void TKrxPageManager::Commit(int32_t session) {
   CommitSessionPages(session);
 }
 
+void TKrxPageManager::DropChangedCachedPages(int32_t session) {
+  if (!HoldsCachedPages(session)) return;
+  cache_.ForEach([&](const TKrxPage* page) {
+    if (page->IsDirty() && page->OwnerSession() == session && page->UseCount() > 0)
+      throw EKrxException(KrxError::CannotRemoveUsedPage);
+  });
+  cache_.DeleteIf([&](const TKrxPage* page) { return page->IsDirty() && page->OwnerSession() == session; });
+}
+
 void TKrxPageManager::Rollback(int32_t session) {
   CheckSession(session);
   ++pageSetEpoch_;
   // Changed pages of the session still in the shared cache hold uncommitted
-  // bytes too: they go with the rest.
-  for (size_t i = 0; i < cache_.Count();) {
-    TKrxPage* page = cache_.At(i);
-    if (page->IsDirty() && page->OwnerSession() == session) {
-      if (page->UseCount() > 0) throw EKrxException(KrxError::CannotRemoveUsedPage);
-      cache_.Delete(page->PageNo());
-    } else {
-      ++i;
-    }
-  }
+  // bytes too: they go with the rest. A changed page leaves the cache for
+  // the private set when it is let go, so there is one only while the
+  // session holds a cached page.
+  DropChangedCachedPages(session);
   auto sit = sessions_.find(session);
   if (sit == sessions_.end()) return;
   SessionPages& sp = *sit->second;
-  for (size_t i = 0; i < sp.dirty.Count(); ++i) {
-    const TKrxPage* page = sp.dirty.At(i);
+  sp.dirty.ForEach([](const TKrxPage* page) {
     if (!page->IsDirty()) throw EKrxException(KrxError::InvalidIndexPage);
     if (page->UseCount() > 0) throw EKrxException(KrxError::CannotRemoveUsedPage);
-  }
+  });
   sp.dirty.Clear();
   std::vector<int32_t> allocated = std::move(sp.allocated);
   sessions_.erase(sit);
@@ -331,15 +340,7 @@ void TKrxPageManager::RollbackToSavepoint(int32_t session) {
   // Pages changed since that still sit in the shared cache go as they are;
   // those that became private since go too; the others get back the bytes
   // they had.
-  for (size_t i = 0; i < cache_.Count();) {
-    TKrxPage* page = cache_.At(i);
-    if (page->IsDirty() && page->OwnerSession() == session) {
-      if (page->UseCount() > 0) throw EKrxException(KrxError::CannotRemoveUsedPage);
-      cache_.Delete(page->PageNo());
-    } else {
-      ++i;
-    }
-  }
+  DropChangedCachedPages(session);
   for (int32_t pageNo : save.added) {
     const TKrxPage* page = sp.dirty.Find(pageNo);
     if (page == nullptr) continue;
@@ -369,6 +370,7 @@ void TKrxPageManager::DropAllPages(bool failOnUncommitted) {
   }
   sessions_.clear();
   cache_.Clear();
+  heldInCache_.clear();
 }
 
 TKrxHeldPage& TKrxHeldPage::operator=(TKrxHeldPage&& other) noexcept {

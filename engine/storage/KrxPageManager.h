@@ -89,8 +89,9 @@ class TKrxPageManager {
   // Pages a session holds privately (changed, not yet committed).
   size_t PrivatePageCount(int32_t session) const;
 
-  // The cache capacity of a new manager: min(available memory / 65536, 65536).
-  static size_t DefaultCacheCapacity();
+  // The cache capacity of a new manager: min(available memory / 65536,
+  // 65536) pages, and no more pages than the store's memory share holds.
+  static size_t DefaultCacheCapacity(size_t pageSize);
 
  protected:
   // The store underneath.
@@ -161,6 +162,14 @@ class TKrxPageManager {
   void MakePrivate(int32_t session, std::unique_ptr<TKrxPage> page);
   void CheckSession(int32_t session) const;
   void EvictWhileOverCapacity();
+  // How many holds a session has on pages of the shared cache (a page held
+  // twice counts twice); pages move between the cache and the private sets
+  // only while nobody holds them.
+  int& HeldInCache(int32_t session);
+  bool HoldsCachedPages(int32_t session) const;
+  // Changed pages of the session still in the shared cache (there are some
+  // only while it holds a cached page) go; "used page" when one is held.
+  void DropChangedCachedPages(int32_t session);
 
   size_t pageSize_;
   size_t headerSize_;
@@ -170,6 +179,7 @@ class TKrxPageManager {
   uint64_t pageSetEpoch_ = 0;
   size_t cacheCapacity_;
   TKrxSortedPageList cache_;
+  std::vector<int> heldInCache_;  // by session ID + 2
   std::map<int32_t, std::unique_ptr<SessionPages>> sessions_;
 };
 

@@ -1,13 +1,15 @@
-// An ordered collection of pages: kept sorted by page number and searched by
-// binary search, and chained in least-recently-used order beside that, so
-// that touching a page on every record step costs no search and no
-// allocation. The list owns the pages it holds.
+// An ordered collection of pages: kept sorted by page number in a balanced
+// tree, so that finding, adding and taking out a page costs a search and
+// moves no other entry however many pages the list holds, and chained in
+// least-recently-used order beside that, so that touching a page on every
+// record step costs no search and no allocation. The list owns the pages it
+// holds.
 #pragma once
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
-#include <vector>
 
 #include "KrxPage.h"
 
@@ -29,9 +31,6 @@ class TKrxSortedPageList {
   void Insert(std::unique_ptr<TKrxPage> page);
   // Hands the page of that number back to the caller; raises when absent.
   std::unique_ptr<TKrxPage> Extract(int32_t pageNo);
-  // Every page in page-number order, the list left empty (without moving
-  // the entries behind each one taken, as Extract would).
-  std::vector<std::unique_ptr<TKrxPage>> ExtractAll();
   // Removes and frees the page of that number; raises when absent.
   void Delete(int32_t pageNo);
   // Makes the page the most recently used.
@@ -39,24 +38,37 @@ class TKrxSortedPageList {
   // The least recently used entry not in use, or nullptr.
   TKrxPage* LeastRecentlyUsedFree() const;
 
-  // Entries by position, in page-number order.
-  TKrxPage* At(size_t index) const { return entries_[index].page.get(); }
+  // The page with the lowest number, or nullptr.
+  TKrxPage* First() const { return entries_.empty() ? nullptr : entries_.begin()->second.page.get(); }
+  // Calls visit(page) for every page in page-number order; visit must not
+  // add or remove pages.
+  template <class F>
+  void ForEach(F&& visit) const {
+    for (const auto& [pageNo, entry] : entries_) visit(entry.page.get());
+  }
+  // Removes and frees every page for which test(page) holds.
+  template <class P>
+  void DeleteIf(P&& test) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (test(it->second.page.get())) {
+        useOrder_.erase(it->second.use);
+        it = entries_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   void Clear();
 
  private:
   using UseOrder = std::list<TKrxPage*>;
   struct Entry {
-    int32_t pageNo;
     UseOrder::iterator use;
     std::unique_ptr<TKrxPage> page;
   };
-  // Index of the first entry whose number is >= pageNo.
-  size_t LowerBound(int32_t pageNo) const;
-  void Grow();
 
-  std::vector<Entry> entries_;
+  std::map<int32_t, Entry> entries_;
   UseOrder useOrder_;  // least recently used first
-  size_t growthStep_ = 1000;
 };
 
 }  // namespace krx

@@ -20,6 +20,16 @@ enum TKrxReadResult : int { kKrxRecordFound = 0, kKrxTableEmpty = 2, kKrxRecordN
 
 enum class TKrxCursorPosition { BeforeFirst, OnRecord, AfterLast };
 
+// Something that reads a table through a cursor for as long as its own
+// reader takes (a query whose rows are made as they are read), and can be
+// told to read at once what it still needs and let the cursor go: a table
+// that is to be dropped or renamed asks that of such readers first.
+class IKrxLingeringReader {
+ public:
+  virtual ~IKrxLingeringReader() = default;
+  virtual void LetGo() = 0;
+};
+
 struct TKrxCursor {
   explicit TKrxCursor(int32_t sessionID = 0) : session(sessionID) {}
 
@@ -33,6 +43,8 @@ struct TKrxCursor {
   // Number of the active index in the table's index list; -1 = physical
   // order.
   int activeIndex = -1;
+  // The reader that holds the cursor open between its reads, if any.
+  IKrxLingeringReader* lingering = nullptr;
   // A physical-order scan's record page as last found in the table's record
   // page index, and what it was found under: while the page set and the
   // table's change counter have not moved, it is still one of the table's

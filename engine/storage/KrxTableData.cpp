@@ -1,5 +1,6 @@
 #include "KrxTableData.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "KrxException.h"
@@ -221,6 +222,20 @@ bool TKrxTableData::ConstraintsHold(int32_t session, const uint8_t* record, cons
     return true;
   } catch (const EKrxException&) {
     return false;
+  }
+}
+
+void KrxLetLingeringReadersGo(const std::vector<TKrxCursor*>& cursors) {
+  std::vector<IKrxLingeringReader*> readers;
+  for (const TKrxCursor* c : cursors)
+    if (c->lingering && std::find(readers.begin(), readers.end(), c->lingering) == readers.end())
+      readers.push_back(c->lingering);
+  for (IKrxLingeringReader* reader : readers) {
+    try {
+      reader->LetGo();
+    } catch (...) {
+      // The cursor stays attached and the table stays open.
+    }
   }
 }
 

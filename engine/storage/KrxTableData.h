@@ -105,6 +105,15 @@ class TKrxTableData {
   void CheckUniqueIndexes(int32_t session, const uint8_t* record, const TKrxRecordID* selfID);
 };
 
+// Tells the lingering readers among the cursors (each once) to let their
+// cursors go; what fails there leaves that cursor attached.
+void KrxLetLingeringReadersGo(const std::vector<TKrxCursor*>& cursors);
+inline bool KrxAnyLingeringReader(const std::vector<TKrxCursor*>& cursors) {
+  for (const TKrxCursor* c : cursors)
+    if (c->lingering) return true;
+  return false;
+}
+
 // Whether a default value is one of the words evaluated when a row is
 // written (NOW, CURRENT_TIMESTAMP, CURRENT_TIME, CURRENT_DATE, SYSDATE, bare
 // or quoted, any case), and its value now.

@@ -10,6 +10,7 @@
 #include "KrxStreamCompressedBLOB.h"
 #include "KrxException.h"
 #include "KrxRecordIndexSearch.h"
+#include "KrxTableMetadataCache.h"
 
 namespace krx {
 namespace {
@@ -339,6 +340,7 @@ void TKrxDiskTableData::RestoreAutoIncValues(int32_t session, const std::vector<
 void TKrxDiskTableData::DropTable(TKrxDiskDatabaseData& db, const std::string& name, int32_t session) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto open = Registry::Instance().Find(db, name);
+  if (open) open->LetLingeringReadersGo();
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
   TableListScope list(db, true);
   TKrxTableListEntry entry;
@@ -363,6 +365,7 @@ void TKrxDiskTableData::RenameTable(TKrxDiskDatabaseData& db, const std::string&
                                     int32_t session) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto open = Registry::Instance().Find(db, name);
+  if (open) open->LetLingeringReadersGo();
   if (open && open->AttachedCursors() > 0) throw EKrxException(KrxError::CannotRenameOpenTable, name);
   TableListScope list(db, true);
   TKrxTableListEntry entry;
@@ -440,20 +443,17 @@ void TKrxDiskTableData::WriteMetadata(int32_t session) {
 }
 
 void TKrxDiskTableData::ReadMetadata(int32_t session) {
-  std::vector<uint8_t> content = metaFile_.ReadAll(session);
-  const uint8_t* data = content.data();
-  size_t size = content.size(), offset = 0;
-  fields_.Read(data, size, offset);
-  int32_t indexCount = KrxReadI32(data, size, offset);
-  if (indexCount < 0) throw EKrxException(KrxError::InvalidTableHeaderData);
-  indexDefs_.clear();
-  for (int32_t i = 0; i < indexCount; ++i) indexDefs_.push_back(TKrxIndexDef::Read(data, size, offset));
-  int32_t constraintCount = KrxReadI32(data, size, offset);
-  if (constraintCount < 0) throw EKrxException(KrxError::InvalidTableHeaderData);
+  std::shared_ptr<const TKrxTableMetadata> meta = KrxReadTableMetadata(metaFile_, session);
+  fields_ = meta->fields;
+  indexDefs_ = meta->indexDefs;
   constraints_.clear();
+  const uint8_t* data = meta->content.data();
+  const size_t size = meta->content.size();
+  size_t offset = meta->constraintsOffset;
+  const int32_t constraintCount = KrxReadI32(data, size, offset);
   for (int32_t i = 0; i < constraintCount; ++i) constraints_.push_back(TKrxConstraintDef::Read(data, size, offset));
-  int32_t pageIndexRoot = KrxReadI32(data, size, offset);
-  blobPageIndexRoot_ = KrxReadI32(data, size, offset);
+  const int32_t pageIndexRoot = meta->pageIndexRoot;
+  blobPageIndexRoot_ = meta->blobPageIndexRoot;
   blobs_.reset();
   if (blobPageIndexRoot_ >= 0) blobs_ = std::make_unique<TKrxDiskBlobManager>(pm_, blobPageIndexRoot_);
   SetUpRecordManager();
@@ -461,7 +461,7 @@ void TKrxDiskTableData::ReadMetadata(int32_t session) {
   SeedAutoIncValues();
   indexes_.clear();
   for (size_t i = 0; i < indexDefs_.size(); ++i) BuildIndex(i);
-  loadedMetadata_ = std::move(content);
+  loadedMetadata_ = meta->content;
 }
 
 void TKrxDiskTableData::WriteMostUpdated(int32_t session) {
@@ -863,6 +863,7 @@ void TKrxDiskTableData::DeleteAllRecords(int32_t session) {
 
 void TKrxDiskTableData::Attach(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  if (cursor.exclusive) LetLingeringReadersGo();
   // Opening takes the tables lock, so that no process drops, renames or
   // changes the table halfway; where others write the file, the table is
   // first brought to what they may have changed since it was loaded.
@@ -1010,6 +1011,7 @@ void TKrxDiskTableData::PrepareNewRecord(TKrxCursor& cursor) {
 
 void TKrxDiskTableData::InsertRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   TKrxTableLockScope writeLock = WriteLock(cursor);
   const int32_t session = cursor.session;
   currentSession_ = session;
@@ -1037,6 +1039,7 @@ void TKrxDiskTableData::InsertRecord(TKrxCursor& cursor) {
 
 void TKrxDiskTableData::UpdateRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   TKrxTableLockScope writeLock = WriteLock(cursor);
   const int32_t session = cursor.session;
   currentSession_ = session;
@@ -1085,6 +1088,7 @@ void TKrxDiskTableData::UpdateRecord(TKrxCursor& cursor) {
 
 void TKrxDiskTableData::DeleteRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   TKrxTableLockScope writeLock = WriteLock(cursor);
   const int32_t session = cursor.session;
   currentSession_ = session;
@@ -1324,6 +1328,7 @@ int64_t TKrxDiskTableData::RecordPosition(const TKrxRecordID& id) const {
 
 void TKrxDiskTableData::Empty(int32_t session) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   // Emptying commits at its end, so it holds the write lock for the
   // operation and its commit: no other session reads or writes the table
   // half emptied.

@@ -100,6 +100,12 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   int32_t ChangeCounter() const { return changeCounter_; }
   int32_t RecordPageIndexRoot() const { return pageIndex_ ? pageIndex_->RootPageNo() : -1; }
   int AttachedCursors() const { return static_cast<int>(cursors_.size()); }
+  // Asks the readers that hold cursors open between their reads to let go:
+  // before the table is dropped, renamed, opened exclusively or changed, so
+  // that a query's rows are those the table held when it ran.
+  void LetLingeringReadersGo() {
+    if (KrxAnyLingeringReader(cursors_)) KrxLetLingeringReadersGo(std::vector<TKrxCursor*>(cursors_));
+  }
   // Multi-user: a statement that changes the table holds its transaction
   // write lock from before it reads the rows it changes until the session
   // commits or rolls back ("Table is locked"), so no other session writes

@@ -86,6 +86,7 @@ bool TKrxStreamTableData::TableExists(TKrxStreamDatabaseData& db, const std::str
 void TKrxStreamTableData::DropTable(TKrxStreamDatabaseData& db, const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
   std::shared_ptr<TKrxStreamTableData> t = OpenTable(db, name);
+  t->LetLingeringReadersGo();
   if (t->AttachedCursors() > 0) throw EKrxException(KrxError::CannotDeleteOpenTable, name);
   t->DropPages();
   db.Tables().erase(KrxNameKey(name));
@@ -95,6 +96,7 @@ void TKrxStreamTableData::RenameTable(TKrxStreamDatabaseData& db, const std::str
                                       const std::string& newName) {
   std::lock_guard<std::recursive_mutex> guard(db.CriticalSection());
   std::shared_ptr<TKrxStreamTableData> t = OpenTable(db, name);
+  t->LetLingeringReadersGo();
   if (t->AttachedCursors() > 0) throw EKrxException(KrxError::CannotRenameOpenTable, name);
   if (KrxNameKey(name) != KrxNameKey(newName) && db.Tables().count(KrxNameKey(newName)))
     throw EKrxException(KrxError::TableAlreadyExists, newName);
@@ -120,6 +122,7 @@ void TKrxStreamTableData::KeepPages() { db_.Commit(kEngine, false); }
 
 void TKrxStreamTableData::Attach(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  if (cursor.exclusive) LetLingeringReadersGo();
   if (!cursors_.empty() && cursor.exclusive) {
     bool exclusivelyOpen = std::any_of(cursors_.begin(), cursors_.end(), [](TKrxCursor* c) { return c->exclusive; });
     if (!exclusivelyOpen) throw EKrxException(KrxError::CannotOpenExclusiveByCursors, name_);
@@ -357,6 +360,7 @@ void TKrxStreamTableData::PrepareNewRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::InsertRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   const int32_t session = cursor.session;
   if (cursor.record.size() != fields_.MemoryRecordSize()) throw EKrxException(KrxError::InvalidTableHeaderData);
   const std::vector<int64_t> savedAutoinc = autoincValues_;
@@ -396,6 +400,7 @@ void TKrxStreamTableData::InsertRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::UpdateRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   const TKrxRecordID id = cursor.recordID;
   if (cursor.position != TKrxCursorPosition::OnRecord || !ReadSlot(id, oldRecord_.data()))
     throw EKrxException(KrxError::RecordNotFound);
@@ -425,6 +430,7 @@ void TKrxStreamTableData::UpdateRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::DeleteRecord(TKrxCursor& cursor) {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   const TKrxRecordID id = cursor.recordID;
   if (cursor.position != TKrxCursorPosition::OnRecord || !ReadSlot(id, oldRecord_.data()))
     throw EKrxException(KrxError::RecordNotFound);
@@ -468,6 +474,7 @@ void TKrxStreamTableData::DeleteRecord(TKrxCursor& cursor) {
 
 void TKrxStreamTableData::Empty() {
   std::scoped_lock guard(db_.CriticalSection(), criticalSection_);
+  LetLingeringReadersGo();
   try {
     for (auto& index : indexes_) index->tree->Clear(kEngine);
     KeepPages();

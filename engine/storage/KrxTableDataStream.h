@@ -57,6 +57,12 @@ class TKrxStreamTableData : public TKrxTableData {
   size_t DiskRecordSize() const { return fields_.DiskRecordSize(); }
   int32_t ChangeCounter() const { return changeCounter_; }
   int AttachedCursors() const { return static_cast<int>(cursors_.size()); }
+  // Asks the readers that hold cursors open between their reads to let go:
+  // before the table is dropped, renamed, opened exclusively or changed, so
+  // that a query's rows are those the table held when it ran.
+  void LetLingeringReadersGo() {
+    if (KrxAnyLingeringReader(cursors_)) KrxLetLingeringReadersGo(std::vector<TKrxCursor*>(cursors_));
+  }
   TKrxStream& RecordStream() { return *records_; }
 
   // Slots 11 and 12 ("Cannot access table '%s' in exclusive mode. Probably

@@ -12,9 +12,10 @@ namespace krx {
 
 namespace {
 
+// A tenth of the available memory, no more than the store's memory share.
 int32_t DefaultMemoryLimit() {
-  size_t pages = TKrxMemoryManager::Instance().AvailableMemory() / 10 / TKrxTemporaryPageManager::kPageSize;
-  return static_cast<int32_t>(std::min<size_t>(pages, 0x7FFFFFFF));
+  const size_t bytes = std::min(TKrxMemoryManager::Instance().AvailableMemory() / 10, kKrxStoreMemoryShare);
+  return static_cast<int32_t>(bytes / TKrxTemporaryPageManager::kPageSize);
 }
 
 }  // namespace

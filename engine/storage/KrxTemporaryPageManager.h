@@ -1,6 +1,7 @@
 // Pages of temporary work (query results, temporary tables): 4096 bytes
 // without a page header. Numbers below a limit (a tenth of the available
-// memory, in pages) live in memory; higher numbers go to a temporary file
+// memory, at most the store's memory share, in pages) live in memory;
+// higher numbers go to a temporary file
 // ("Krx..." in the system's temporary folder) at page number x 4096, which
 // grows to 1.5 times the size needed whenever it is too small. Created with
 // the in-memory flag, every page stays in memory.

@@ -598,9 +598,18 @@ TKrxTimeStamp TKrxVariant::AsTimeStamp() const {
     case Payload::Date:
     case Payload::Time:
     case Payload::DateTime: return {date_, time_};
-    case Payload::Int: return {static_cast<int32_t>(int_ + kKrxDateDelta), 0};
+    case Payload::Int:
+      // A day number beyond the 32-bit day count is no date.
+      if (int_ >= INT32_MIN - int64_t{kKrxDateDelta} && int_ <= INT32_MAX - int64_t{kKrxDateDelta})
+        return {static_cast<int32_t>(int_ + kKrxDateDelta), 0};
+      break;
     case Payload::Float:
-    case Payload::Extended: return KrxTimeStampFromDateTime(AsDouble());
+    case Payload::Extended: {
+      const double days = AsDouble();
+      if (days > INT32_MIN - 1.0 - kKrxDateDelta && days < INT32_MAX - 1.0 - kKrxDateDelta)
+        return KrxTimeStampFromDateTime(days);
+      break;  // beyond the day count, or not a number
+    }
     case Payload::Narrow:
     case Payload::Wide: {
       TKrxTimeStamp ts;

@@ -89,7 +89,11 @@ void RunSecondProcessBesideOwner(const std::string& path, bool ownerWritesAfter)
       EXPECT_THROW(Exec(q, change), EKrxException) << "a read-only connection changed the file";
     }
     EXPECT_EQ(Scalar(q, "select count(*) from cqproduct"), "3");
-    EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << "a read-only commit left its journal";
+    // The owner's commits leave their journal file empty; the read-only
+    // process's refused changes put nothing into it.
+    const std::string journal = path + "-journal";
+    EXPECT_EQ(std::filesystem::exists(journal) ? std::filesystem::file_size(journal) : 0u, 0u)
+        << "a read-only commit left its journal";
     // Nor may it replace the file by a rebuilt copy.
     q.Close();
     try {

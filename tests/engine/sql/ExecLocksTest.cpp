@@ -189,7 +189,8 @@ TEST_F(ExecLocksTest, InsertSelectWaitsForItsTargetWithTheRowsInATemporaryTable)
     failure = Failure([&] { processor.Execute(session); });
     affected = processor.RowsAffected();
   });
-  // The temporary table's name and its rows, once it shows.
+  // The temporary table's name and its rows, once it shows (it is made
+  // before the row goes in: wait for the row).
   auto waiting = [&](std::string& name) {
     std::lock_guard<std::recursive_mutex> guard(temp.CriticalSection());
     for (const auto& [key, table] : temp.Tables()) {
@@ -204,9 +205,9 @@ TEST_F(ExecLocksTest, InsertSelectWaitsForItsTargetWithTheRowsInATemporaryTable)
   };
   std::string name;
   int64_t rows = -1;
-  for (int i = 0; i < 500 && rows < 0; ++i) {
+  for (int i = 0; i < 500 && rows < 1; ++i) {
     rows = waiting(name);
-    if (rows < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (rows < 1) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   data->TableLocks().UnlockTable(other, keyB, kKrxLockWrite);
   insert.join();

@@ -3,6 +3,7 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ std::string Dump(const std::string& sql, const TKrxSQLParams* params = nullptr) 
     for (const TToken& t : lexer.Command().tokens) {
       if (!first) out += ' ';
       first = false;
-      out += std::to_string(t.kind) + ":" + t.text;
+      out += std::to_string(t.kind) + ":";
+      out += t.text;
     }
   }
   return out;
@@ -201,6 +203,31 @@ TEST(Lexer, InterfaceWalksAndBacktracks) {
   built.AppendToken(star);
   ASSERT_TRUE(built.CurrentToken(token));
   EXPECT_EQ(token.text, "*");
+
+  // Token texts live in their lexer: a token taken over from the caller or
+  // from another lexer keeps its text when those are gone.
+  {
+    std::string name = "a name longer than any short string";
+    TToken named;
+    named.kind = tkBracketedName;
+    named.text = name;
+    built.AppendToken(named);
+    auto source = std::make_unique<TKrxLexer>("select 'it''s', 'plain' from t", nullptr);
+    ASSERT_TRUE(source->NextCommand());
+    built.AppendToken(source->Command().tokens[1]);
+    built.AppendToken(source->Command().tokens[3]);
+    name.assign(name.size(), 'x');
+    source.reset();
+  }
+  std::vector<std::string> texts;
+  for (const TToken& t : built.Command().tokens) texts.emplace_back(t.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"*", "a name longer than any short string", "it's", "plain"}));
+  // Stepping without a copy ends where Advance ends.
+  built.SetPosition(0);
+  int steps = 0;
+  while (built.Step()) ++steps;
+  EXPECT_EQ(steps, 3);
+  EXPECT_TRUE(built.AtEnd());
 }
 
 }  // namespace

@@ -120,6 +120,32 @@ TEST_F(QueryExecTest, InsertConvertsTextByTheColumnType) {
   EXPECT_EQ(db.Rows("select count(*) as n from cqsalebill").front(), "5");
 }
 
+// A value standing alone in VALUES is taken as it is, without an expression
+// being built for it: what it stores, and what it refuses, must be what the
+// same value gives as an expression (here in parentheses).
+TEST_F(QueryExecTest, LiteralValuesStoreWhatTheSameValueAsAnExpressionStores) {
+  db.Run("create table lit(fkey integer, fint integer, fbig largeint, ffloat float, ftext varchar(20), fdate date)");
+  const char* kColumns[] = {"fint", "fbig", "ffloat", "ftext", "fdate"};
+  const char* kValues[] = {"'12'", "''", "'O''Neil'", "'中文'", "' 7 '", "'2024-03-01'", "'1.5'", "'abc'",
+                           "12", "0", "2147483646", "2147483647", "9223372036854775807",
+                           "99999999999999999999", "1.5", ".5", "1e3", "2.5E-2", "'a' || 'b'", "1 + 2"};
+  for (const char* column : kColumns) {
+    for (const char* value : kValues) {
+      SCOPED_TRACE(std::string(column) + " = " + value);
+      const std::string target = std::string("insert into lit(fkey, ") + column + ") values(";
+      const std::string alone = db.Error(target + "1, " + value + ")");
+      const std::string expression = db.Error(target + "2, (" + value + "))");
+      EXPECT_EQ(alone.empty(), expression.empty()) << alone << " / " << expression;
+      const std::string read = std::string("select ") + column + " from lit where fkey=";
+      EXPECT_EQ(db.Rows(read + "1"), db.Rows(read + "2"));
+      db.Run("delete from lit");
+    }
+  }
+  EXPECT_EQ(db.Error("insert into lit(fkey, ffloat) values(1, 1.2.3)"),
+            "Invalid number '1.2.3' at line 1, column 41 #20609");
+  EXPECT_EQ(db.Error("insert into lit(fkey) values(1, )"), "Error parsing parameter ')' at line 1, column 33 #30357");
+}
+
 TEST_F(QueryExecTest, UpdateChangesTheRowsSelectedBeforeTheFirstChange) {
   EXPECT_EQ(db.Run("update cqsalebill set FInterID = FInterID + 1 where FInterID >= 1"), 4);
   EXPECT_EQ(db.Rows("select FInterID from cqsalebill order by FInterID, FEntryID"), (Rows{"2", "2", "3", "4"}));

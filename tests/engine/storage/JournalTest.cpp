@@ -370,6 +370,55 @@ TEST_F(JournalTest, JournalHoldsTheOldImagesBeforeTheFirstWriteAndGoesAtTheEnd) 
   EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), 7);
 }
 
+// The journal file stays between commits, empty, and goes with the close.
+TEST_F(JournalTest, JournalFileIsEmptiedByEachCommitAndGoesWithTheClose) {
+  for (bool flush : {false, true}) {
+    SCOPED_TRACE(flush ? "flush" : "no flush");
+    TKrxDiskPageManager pm;
+    bool multiUser = false, readOnly = false;
+    pm.OpenDatabaseFile(path_, {}, multiUser, false, readOnly);
+    Ledger ledger = ReadRoot(pm, rootPageNo_);
+    for (int n = 0; n < 3; ++n) {
+      RunTransaction(pm, rootPageNo_, ledger.txn + 1, ledger);
+      pm.Commit(0, flush);
+      ASSERT_TRUE(std::filesystem::exists(journal_));
+      EXPECT_EQ(std::filesystem::file_size(journal_), 0u);
+      EXPECT_FALSE(KrxJournal::Exists(journal_));
+    }
+    pm.CloseDatabaseFile();
+    EXPECT_FALSE(std::filesystem::exists(journal_));
+    EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), ledger.txn);
+  }
+}
+
+// A journal that appeared meanwhile is never written over: the commit is
+// refused and leaves the file and the journal as they were.
+TEST_F(JournalTest, CommitRefusesAJournalThatHoldsSomething) {
+  CommitUpTo(3);
+  TKrxDiskPageManager pm;
+  bool multiUser = false, readOnly = false;
+  pm.OpenDatabaseFile(path_, {}, multiUser, false, readOnly);
+  Ledger ledger = ReadRoot(pm, rootPageNo_);
+  RunTransaction(pm, rootPageNo_, 4, ledger);
+  const std::vector<uint8_t> foreign = {'K', 'R', 'X', 'J', 1, 2, 3};
+  WriteAllBytes(journal_, foreign);
+  std::vector<uint8_t> file = ReadAllBytes(path_);
+  try {
+    pm.Commit(0);
+    ADD_FAILURE() << "committed over a journal";
+  } catch (const EKrxException& e) {
+    EXPECT_EQ(e.Message(), "Journal file " + journal_ + " already exists");
+    EXPECT_EQ(e.NativeError(), 10637);
+  }
+  EXPECT_EQ(ReadAllBytes(journal_), foreign);
+  EXPECT_EQ(ReadAllBytes(path_), file);
+  pm.Rollback(0);
+  pm.CloseDatabaseFile();
+  EXPECT_EQ(ReadAllBytes(journal_), foreign) << "a journal holding something went with the close";
+  std::filesystem::remove(journal_);
+  EXPECT_EQ(ExpectSoundLedger(path_, rootPageNo_, model_), 3);
+}
+
 TEST_F(JournalTest, CommitThatFailsAtAnyStepLeavesTheOldStateAndAWorkingEngine) {
   CommitUpTo(30);  // big enough for deletes, rewrites and adds in one transaction
   for (int k = 1;; ++k) {

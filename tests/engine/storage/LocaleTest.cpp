@@ -23,6 +23,50 @@ TEST(Locale, Gb18030RoundTripsAndUsesTwoBytesForGbk) {
   EXPECT_EQ(KrxGbCharLength(mixed, 3), 4u);
 }
 
+// UTF-8 of one code point, as the client hands text in.
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// The conversion to GB18030 gives what ICU gives for the whole text through
+// UTF-16, for every character (each met twice, so remembered ones count
+// too), between ASCII, and for malformed UTF-8.
+TEST(Locale, Utf8ToGb18030AgreesWithIcuForEveryCharacter) {
+  auto viaIcu = [](std::string_view utf8) { return KrxUtf16ToGb(KrxUtf8ToUtf16(utf8)); };
+  std::string text;
+  for (char32_t c = 0x80; c <= 0x10FFFF; c += (c < 0x10000 ? 1 : 97)) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    text += Utf8Of(c);
+    if (c % 64 == 0) text += "a'b ";
+    if (text.size() > 60000) {
+      ASSERT_EQ(KrxUtf8ToGb(text), viaIcu(text)) << "up to U+" << std::hex << static_cast<uint32_t>(c);
+      ASSERT_EQ(KrxUtf8ToGb(text), viaIcu(text)) << "again, up to U+" << std::hex << static_cast<uint32_t>(c);
+      text.clear();
+    }
+  }
+  EXPECT_EQ(KrxUtf8ToGb(text), viaIcu(text));
+  const std::string kMalformed[] = {"a\xC0\xAF" "b", "\xE2\x82", "x\xED\xA0\x80y", "\xF4\x90\x80\x80",
+                                    "\xFF", "\xE7\x94\xB5\xE7", "\x80\x80\xE7\x94\xB5"};
+  for (const std::string& bad : kMalformed) EXPECT_EQ(KrxUtf8ToGb(bad), viaIcu(bad)) << bad;
+  EXPECT_EQ(KrxUtf8ToGb(""), "");
+}
+
 TEST(Locale, ChineseOrderPutsLatinFirstAndHanziByPinyin) {
   // Expected order: symbols, digits, Latin (lower before upper), then Chinese
   // by pinyin: 啊 (a), 电 (dian), 缆 (lan), 中 (zhong).

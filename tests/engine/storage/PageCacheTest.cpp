@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "KrxBytes.h"
 #include "KrxDatabaseDataDisk.h"
@@ -217,8 +218,10 @@ TEST(PageCacheSortedListTest, KeepsPageOrderAndReportsMisses) {
   TKrxSortedPageList list;
   for (int32_t n : {30, 10, 20, 5}) list.Insert(std::make_unique<TKrxPage>(nullptr, n, 64, 40));
   ASSERT_EQ(list.Count(), 4u);
-  EXPECT_EQ(list.At(0)->PageNo(), 5);
-  EXPECT_EQ(list.At(3)->PageNo(), 30);
+  EXPECT_EQ(list.First()->PageNo(), 5);
+  std::vector<int32_t> order;
+  list.ForEach([&](const TKrxPage* page) { order.push_back(page->PageNo()); });
+  EXPECT_EQ(order, (std::vector<int32_t>{5, 10, 20, 30}));
   EXPECT_NE(list.Find(20), nullptr);
   EXPECT_EQ(list.Find(21), nullptr);
   EXPECT_EQ(list.LeastRecentlyUsedFree()->PageNo(), 30);

@@ -121,6 +121,29 @@ TEST_F(StorageFreeSpaceFileTest, ExtentStatesFollowTheirPages) {
   EXPECT_EQ(pm_.FreeSpace().ExtentState(4), 3);
 }
 
+// A page freed anywhere below the end is the next one handed out, however
+// many full extents and used pages lie before it.
+TEST_F(StorageFreeSpaceFileTest, TheFirstFreePageIsFoundPastAnyNumberOfUsedOnes) {
+  std::vector<int32_t> pages;
+  for (int i = 0; i < 250; ++i) pages.push_back(Allocate());  // below the second EAM page at 385
+  pm_.Commit(0);
+  for (size_t k : {240, 200, 130, 129, 70, 64, 3}) {
+    SCOPED_TRACE(pages[k]);
+    pm_.DeletePage(0, pages[k]);
+    pm_.Commit(0);
+    EXPECT_FALSE(Used(pages[k]));
+    EXPECT_EQ(Allocate(), pages[k]);
+    pm_.Commit(0);
+  }
+  // Two free pages: the lower one first.
+  pm_.DeletePage(0, pages[220]);
+  pm_.DeletePage(0, pages[100]);
+  pm_.Commit(0);
+  EXPECT_EQ(Allocate(), pages[100]);
+  EXPECT_EQ(Allocate(), pages[220]);
+  EXPECT_EQ(Allocate(), pages.back() + 1);
+}
+
 TEST_F(StorageFreeSpaceFileTest, ReleaseLowersLastUsedAndCutsOnlyWholeSteps) {
   EXPECT_EQ(Allocate(), 2);
   EXPECT_EQ(Allocate(), 3);

@@ -136,6 +136,24 @@ TEST(Variant, ConversionsBetweenKinds) {
   EXPECT_THROW(TKrxVariant::Null(S::Int32).AsInt64(), EKrxException);
 }
 
+// A number of days past what a date can count is refused, not wrapped.
+TEST(Variant, NumbersBeyondTheDayCountAreNoDates) {
+  EXPECT_EQ(TKrxVariant::FromInt64(0).AsDate(), kKrxDateDelta);
+  EXPECT_EQ(TKrxVariant::FromInt64(INT32_MAX - int64_t{kKrxDateDelta}).AsDate(), INT32_MAX);
+  const TKrxVariant kRefused[] = {TKrxVariant::FromInt64(INT32_MAX - int64_t{kKrxDateDelta} + 1),
+                                  TKrxVariant::FromInt64(INT64_MAX), TKrxVariant::FromInt64(INT64_MIN),
+                                  TKrxVariant::FromDouble(1e20), TKrxVariant::FromDouble(-1e20),
+                                  TKrxVariant::FromDouble(std::nan(""))};
+  for (const TKrxVariant& v : kRefused) {
+    try {
+      v.AsTimeStamp();
+      ADD_FAILURE() << v.AsString() << " became a date";
+    } catch (const EKrxException& e) {
+      EXPECT_EQ(e.NativeError(), KrxErrorCode(KrxError::CannotConvertValue)) << v.AsString();
+    }
+  }
+}
+
 TEST(Variant, CompareAfterPromotion) {
   EXPECT_LT(TKrxVariant::Compare(TKrxVariant::FromInt32(2), TKrxVariant::FromDouble(2.5)), 0);
   EXPECT_EQ(TKrxVariant::Compare(TKrxVariant::FromInt32(10), TKrxVariant::FromString("10")), 0);
