@@ -2,7 +2,7 @@
 // side by side in one process, on files in one temporary folder.
 //
 //   krxbench [--scale F] [--only PREFIX] [--engine krx|sqlite|both] [--keep]
-//            [--budget SECONDS] [--schema FILE]
+//            [--budget SECONDS] [--schema FILE] [--from yyyy-mm-dd] [--to yyyy-mm-dd]
 //
 // Prints per workload our time, SQLite's, the ratio ours / SQLite and the
 // row counts both saw, the peak memory of each workload (above its start;
@@ -41,6 +41,7 @@ struct TOptions {
   bool runSqlite = true;
   bool keep = false;
   std::string schema = KRXBENCH_SCHEMA;
+  std::string periodFrom, periodTo;  // the reports' period; empty: the plan's month
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -59,6 +60,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
       options.runSqlite = engine == "sqlite" || engine == "both";
     } else if (arg == "--schema" && hasValue) {
       options.schema = argv[++i];
+    } else if (arg == "--from" && hasValue) {
+      options.periodFrom = argv[++i];
+    } else if (arg == "--to" && hasValue) {
+      options.periodTo = argv[++i];
     } else if (arg == "--keep") {
       options.keep = true;
     } else {
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::cerr << "usage: krxbench [--scale F] [--only PREFIX] [--engine krx|sqlite|both] [--keep] [--budget SECONDS]"
-                 " [--schema FILE]\n";
+                 " [--schema FILE] [--from yyyy-mm-dd] [--to yyyy-mm-dd]\n";
     return 2;
   }
   std::ifstream schemaFile(options.schema, std::ios::binary);
@@ -140,6 +145,8 @@ int main(int argc, char** argv) {
   bench::TBenchPlan plan;
   if (options.scale != 1.0) plan.Scale(options.scale);
   plan.budgetSeconds = options.budget;
+  if (!options.periodFrom.empty()) plan.periodFrom = options.periodFrom;
+  if (!options.periodTo.empty()) plan.periodTo = options.periodTo;
   const bench::TBenchTexts texts = bench::TBenchTexts::Make(plan, schema, 20240301);
 
   std::string tempTemplate = (std::filesystem::temp_directory_path() / "krxbench-XXXXXX").string();

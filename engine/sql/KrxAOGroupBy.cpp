@@ -1,19 +1,62 @@
 #include "KrxAOGroupBy.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "KrxExecBind.h"
 #include "KrxExpression.h"
+#include "KrxLocale.h"
 #include "KrxPackedRow.h"
 
 namespace krx {
 
-bool TKrxAOGroupBy::TKeyOrder::operator()(const std::string& a, const std::string& b) const {
-  const auto* x = reinterpret_cast<const uint8_t*>(a.data());
-  const auto* y = reinterpret_cast<const uint8_t*>(b.data());
+namespace {
+
+uint32_t ReadCount(const char* p) {
+  uint32_t n;
+  std::memcpy(&n, p, sizeof n);
+  return n;
+}
+
+// Appends to `collation` what TGroupKey::collation holds for the packed
+// values of `packed`.
+void MakeCollationKeys(const std::string& packed, size_t columns, std::string& collation) {
+  collation.clear();
+  const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
+  for (size_t i = 0; i < columns; ++i, p += KrxPackedValueSize(p)) {
+    const size_t at = collation.size();
+    collation.append(sizeof(uint32_t), '\0');
+    std::string_view text;
+    if (!KrxPackedNarrowText(p, text)) continue;
+    KrxAppendSortKey(text, false, collation);
+    const auto n = static_cast<uint32_t>(collation.size() - at - sizeof(uint32_t));
+    std::memcpy(collation.data() + at, &n, sizeof n);
+  }
+}
+
+}  // namespace
+
+bool TKrxAOGroupBy::TKeyOrder::operator()(const TGroupKey& a, const TGroupKey& b) const {
+  const auto* x = reinterpret_cast<const uint8_t*>(a.packed.data());
+  const auto* y = reinterpret_cast<const uint8_t*>(b.packed.data());
+  const char* cx = a.collation.data();
+  const char* cy = b.collation.data();
   for (size_t i = 0; i < columns; ++i) {
-    const int c = KrxComparePackedValues(x, y, false);
+    const uint32_t nx = ReadCount(cx), ny = ReadCount(cy);
+    cx += sizeof nx;
+    cy += sizeof ny;
+    int c;
+    if (nx != 0 && ny != 0) {
+      c = std::memcmp(cx, cy, std::min(nx, ny));
+      if (c == 0) c = nx < ny ? -1 : (ny < nx ? 1 : 0);
+    } else {
+      c = KrxComparePackedValues(x, y, false);
+    }
     if (c != 0) return c < 0;
     x += KrxPackedValueSize(x);
     y += KrxPackedValueSize(y);
+    cx += nx;
+    cy += ny;
   }
   return false;
 }
@@ -86,14 +129,24 @@ void TKrxAOGroupBy::TakeRow(const TKrxAORow& row) {
   if (groupColumns_.empty()) {
     if (firstRows_.empty()) AddGroup(row);
   } else {
-    key_.clear();
-    for (int g : groupColumns_) KrxPackValue(row[static_cast<size_t>(g)], key_);
-    auto found = groups_.find(key_);
-    if (found != groups_.end()) {
-      group = found->second;
+    key_.packed.clear();
+    for (int g : groupColumns_) KrxPackValue(row[static_cast<size_t>(g)], key_.packed);
+    if (auto same = byBytes_.find(key_.packed); same != byBytes_.end()) {
+      group = same->second;
     } else {
-      group = AddGroup(row);
-      groups_.emplace(key_, group);
+      // New bytes; the values may still equal a known group's by collation.
+      MakeCollationKeys(key_.packed, groupColumns_.size(), key_.collation);
+      auto found = groups_.find(key_);
+      if (found != groups_.end()) {
+        group = found->second;
+      } else {
+        group = AddGroup(row);
+        found = groups_.emplace(key_, group).first;
+      }
+      // Bytes that only collate equal to the group's own are kept aside.
+      const std::string& bytes =
+          found->first.packed == key_.packed ? found->first.packed : otherBytes_.emplace_back(key_.packed);
+      byBytes_.emplace(bytes, group);
     }
   }
   UseGroup(group);
@@ -127,7 +180,9 @@ bool TKrxAOGroupBy::Emit(const std::string* firstRow) {
 
 void TKrxAOGroupBy::ForgetGroups() {
   for (TKrxExprNodeAggregated* aggregate : aggregates_) aggregate->UseState(nullptr);
+  byBytes_.clear();
   groups_.clear();
+  otherBytes_.clear();
   firstRows_.clear();
   states_.clear();
 }

@@ -8,12 +8,18 @@
 // The input streams in when the grouping opens: each row goes to its
 // group's accumulators as the input makes it, and only one set of
 // accumulators, the group's values and its first row (packed, the columns
-// read at output) are kept per group, never the input rows.
+// read at output) are kept per group, never the input rows. A row whose
+// values have the same bytes as a known group's finds it by hash; only a
+// new set of values is placed among the ordered groups, through collation
+// keys made once for its texts.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "KrxAOTableExpr.h"
@@ -41,11 +47,16 @@ class TKrxAOGroupBy : public TKrxAO {
   bool RunsInSortOrder() const override;
 
  private:
-  // Orders group keys: the GROUP BY values packed one after another.
+  struct TGroupKey {
+    std::string packed;     // the GROUP BY values packed one after another
+    std::string collation;  // per value: u32 byte count and the collation key of its text (0: not text)
+  };
+  // Orders group keys as KrxComparePackedValues orders their values.
   struct TKeyOrder {
     size_t columns;
-    bool operator()(const std::string& a, const std::string& b) const;
+    bool operator()(const TGroupKey& a, const TGroupKey& b) const;
   };
+  using TGroupMap = std::map<TGroupKey, size_t, TKeyOrder>;
 
   void TakeRow(const TKrxAORow& row);
   // Points every aggregate at the accumulators of group `group`.
@@ -70,11 +81,15 @@ class TKrxAOGroupBy : public TKrxAO {
   // While open: group keys to group numbers, and per group its first row
   // (the kept columns, packed) and its accumulators (aggregates_.size() of
   // them); then the walk over the groups in order.
-  std::map<std::string, size_t, TKeyOrder> groups_;
+  TGroupMap groups_;
+  // The same groups by the bytes of their packed values (views of the keys
+  // of groups_, whose nodes never move).
+  std::unordered_map<std::string_view, size_t> byBytes_;
+  std::deque<std::string> otherBytes_;  // keys of byBytes_ that are no key of groups_
   std::vector<std::string> firstRows_;
   std::vector<TKrxAggregateState> states_;
-  std::string key_;
-  std::map<std::string, size_t, TKeyOrder>::const_iterator nextGroup_;
+  TGroupKey key_;
+  TGroupMap::const_iterator nextGroup_;
   bool singleGroupDue_ = false;  // without GROUP BY: the one output row is still to come
   TKrxAORow firstRow_;
   TKrxAORow emitted_;

@@ -157,4 +157,10 @@ int KrxComparePackedValues(const uint8_t* a, const uint8_t* b, bool caseInsensit
   return KrxCompareForSort(va, vb, caseInsensitive);
 }
 
+bool KrxPackedNarrowText(const uint8_t* p, std::string_view& text) {
+  if (p[1] != 0 || KindOf(static_cast<S>(p[0])) != Kind::Narrow) return false;
+  text = {reinterpret_cast<const char*>(p + 6), Get<uint32_t>(p + 2)};
+  return true;
+}
+
 }  // namespace krx

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "KrxVariant.h"
 
@@ -34,5 +35,8 @@ size_t KrxPackedValueSize(const uint8_t* p);
 // Orders two packed values as KrxCompareForSort orders their values: NULL
 // first, then by value.
 int KrxComparePackedValues(const uint8_t* a, const uint8_t* b, bool caseInsensitive);
+// The text of the packed value at `p` when it is a narrow string that is not
+// NULL (the kind KrxComparePackedValues orders through the collator).
+bool KrxPackedNarrowText(const uint8_t* p, std::string_view& text);
 
 }  // namespace krx

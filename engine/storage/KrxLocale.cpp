@@ -60,7 +60,7 @@ const UCollator* Collator(bool caseInsensitive) {
   return caseInsensitive ? ignoreCase.get() : caseSensitive.get();
 }
 
-void GbToUtf16Into(std::string_view gb, std::u16string& out) {
+void IcuGbToUtf16Into(std::string_view gb, std::u16string& out) {
   out.resize(gb.size() + 1);
   UErrorCode status = U_ZERO_ERROR;
   UConverter* cnv = GbConverter();
@@ -75,6 +75,52 @@ void GbToUtf16Into(std::string_view gb, std::u16string& out) {
                       static_cast<int32_t>(gb.size()), &status);
   }
   if (U_FAILURE(status)) throw EKrxException(KrxError::CodePageConversionFailed, u_errorName(status));
+  out.resize(n);
+}
+
+// The UTF-16 unit of every two-byte GB18030 character, indexed by its two
+// bytes; 0 where ICU does not give exactly one unit of its own. Sorting and
+// grouping by text convert the same few thousand characters millions of
+// times, and a call into ICU per string is most of that cost.
+const char16_t* TwoByteTable() {
+  static const std::unique_ptr<char16_t[]> table = [] {
+    auto t = std::make_unique<char16_t[]>(65536);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterCloser> cnv(ucnv_open("GB18030", &status));
+    if (U_FAILURE(status) || !cnv) return t;  // all 0: every string goes through ICU
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        UChar units[4];
+        status = U_ZERO_ERROR;
+        ucnv_reset(cnv.get());
+        const int32_t n = ucnv_toUChars(cnv.get(), units, 4, bytes, 2, &status);
+        if (U_SUCCESS(status) && n == 1 && units[0] != 0xFFFD && units[0] != 0x1A)
+          t[lead << 8 | trail] = static_cast<char16_t>(units[0]);
+      }
+    }
+    return t;
+  }();
+  return table.get();
+}
+
+void GbToUtf16Into(std::string_view gb, std::u16string& out) {
+  const char16_t* table = TwoByteTable();
+  out.resize(gb.size());
+  size_t n = 0;
+  for (size_t i = 0; i < gb.size();) {
+    const auto lead = static_cast<unsigned char>(gb[i]);
+    if (lead < 0x80) {
+      out[n++] = lead;
+      ++i;
+      continue;
+    }
+    const char16_t unit = i + 1 < gb.size() ? table[lead << 8 | static_cast<unsigned char>(gb[i + 1])] : 0;
+    if (unit == 0) return IcuGbToUtf16Into(gb, out);  // four-byte or malformed: ICU as a whole
+    out[n++] = unit;
+    i += 2;
+  }
   out.resize(n);
 }
 
@@ -228,6 +274,8 @@ std::string KrxUtf8ToGb(std::string_view utf8) {
 }
 
 int KrxCompareStrings(std::string_view a, std::string_view b, bool caseInsensitive) {
+  // The same bytes are the same text at every strength.
+  if (a == b) return 0;
   const UCollator* collator = Collator(caseInsensitive);
   UErrorCode status = U_ZERO_ERROR;
   // ASCII is the same in GB18030 and UTF-8: compare it without conversion.
@@ -248,6 +296,24 @@ int KrxCompareWideStrings(std::u16string_view a, std::u16string_view b, bool cas
                                     static_cast<int32_t>(a.size()), reinterpret_cast<const UChar*>(b.data()),
                                     static_cast<int32_t>(b.size()));
   return Sign(r);
+}
+
+void KrxAppendSortKey(std::string_view gb, bool caseInsensitive, std::string& out) {
+  thread_local std::u16string wide;
+  GbToUtf16Into(gb, wide);
+  const UCollator* collator = Collator(caseInsensitive);
+  const auto* units = reinterpret_cast<const UChar*>(wide.data());
+  const auto length = static_cast<int32_t>(wide.size());
+  const size_t start = out.size();
+  out.resize(start + 64 + wide.size() * 4);
+  int32_t n = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(out.data() + start),
+                              static_cast<int32_t>(out.size() - start));
+  if (n > static_cast<int32_t>(out.size() - start)) {
+    out.resize(start + static_cast<size_t>(n));
+    n = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(out.data() + start), n);
+  }
+  if (n <= 0) throw EKrxException(KrxError::UnicodeNotSupported);
+  out.resize(start + static_cast<size_t>(n));
 }
 
 namespace {

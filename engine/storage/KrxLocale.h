@@ -24,6 +24,10 @@ std::string KrxUtf16ToUtf8(std::u16string_view text);
 // treats "abc" and "ABC" as equal.
 int KrxCompareStrings(std::string_view a, std::string_view b, bool caseInsensitive = false);
 int KrxCompareWideStrings(std::u16string_view a, std::u16string_view b, bool caseInsensitive = false);
+// Appends the collation key of `gb`: two keys compare byte by byte (memcmp,
+// the shorter first when one is a prefix) as KrxCompareStrings compares
+// their texts, so text met many times is converted and collated once.
+void KrxAppendSortKey(std::string_view gb, bool caseInsensitive, std::string& out);
 
 // Locale-aware case mapping (national and accented letters included;
 // Chinese characters are unchanged).

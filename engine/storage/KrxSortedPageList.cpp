@@ -4,9 +4,11 @@
 
 namespace krx {
 
-TKrxPage* TKrxSortedPageList::Find(int32_t pageNo) const {
+TKrxPage* TKrxSortedPageList::Search(int32_t pageNo) const {
   auto it = entries_.find(pageNo);
-  return it != entries_.end() ? it->second.page.get() : nullptr;
+  if (it == entries_.end()) return nullptr;
+  lastFound_ = it->second.page.get();
+  return lastFound_;
 }
 
 void TKrxSortedPageList::Insert(std::unique_ptr<TKrxPage> page) {
@@ -24,6 +26,7 @@ std::unique_ptr<TKrxPage> TKrxSortedPageList::Extract(int32_t pageNo) {
   if (it == entries_.end())
     throw EKrxException(KrxError::SortedPageListDeleteNotFound, pageNo, static_cast<int64_t>(entries_.size()));
   std::unique_ptr<TKrxPage> page = std::move(it->second.page);
+  if (lastFound_ == page.get()) lastFound_ = nullptr;
   useOrder_.erase(it->second.use);
   entries_.erase(it);
   page->list_ = nullptr;
@@ -47,6 +50,7 @@ TKrxPage* TKrxSortedPageList::LeastRecentlyUsedFree() const {
 }
 
 void TKrxSortedPageList::Clear() {
+  lastFound_ = nullptr;
   entries_.clear();
   useOrder_.clear();
 }

@@ -24,8 +24,12 @@ class TKrxSortedPageList {
   size_t Count() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }
 
-  // The page with that number, or nullptr.
-  TKrxPage* Find(int32_t pageNo) const;
+  // The page with that number, or nullptr. A scan asks for the same page
+  // once per record, so the page found last is answered without a search.
+  TKrxPage* Find(int32_t pageNo) const {
+    if (lastFound_ != nullptr && lastFound_->PageNo() == pageNo) return lastFound_;
+    return Search(pageNo);
+  }
   // Takes the page in (its number must not be present yet) as the most
   // recently used.
   void Insert(std::unique_ptr<TKrxPage> page);
@@ -51,6 +55,7 @@ class TKrxSortedPageList {
   void DeleteIf(P&& test) {
     for (auto it = entries_.begin(); it != entries_.end();) {
       if (test(it->second.page.get())) {
+        if (lastFound_ == it->second.page.get()) lastFound_ = nullptr;
         useOrder_.erase(it->second.use);
         it = entries_.erase(it);
       } else {
@@ -67,8 +72,11 @@ class TKrxSortedPageList {
     std::unique_ptr<TKrxPage> page;
   };
 
+  TKrxPage* Search(int32_t pageNo) const;
+
   std::map<int32_t, Entry> entries_;
   UseOrder useOrder_;  // least recently used first
+  mutable TKrxPage* lastFound_ = nullptr;  // a page of the list, or nullptr
 };
 
 }  // namespace krx

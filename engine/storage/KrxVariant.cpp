@@ -273,9 +273,44 @@ bool KrxTryParseTimeStamp(std::string_view text, TKrxTimeStamp* ts, bool* hasDat
   return true;
 }
 
+namespace {
+
+// Prices, quantities and amounts have a few decimals. Such a value is
+// written from its digits as an integer, as "%.*Lg" writes it: when v lies
+// within 1e-16 of itself from r / 10^k (r of at most `significantDigits`
+// digits, k <= 4), r / 10^k is the value rounded to that many digits, and
+// "%g" shows it in plain notation without trailing zeros.
+bool FewDecimalsToString(long double v, int significantDigits, std::string& out) {
+  if (significantDigits < 1 || significantDigits > 15) return false;
+  const long double magnitude = std::fabs(v);
+  if (magnitude >= 1e15L || (magnitude < 1e-4L && v != 0)) return false;
+  long double scaled = v;
+  for (int k = 0; k <= 4; ++k, scaled *= 10) {
+    const long double rounded = std::nearbyint(scaled);
+    if (std::fabs(scaled - rounded) > std::fabs(scaled) * 1e-16L) continue;
+    static constexpr long double kLimit[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
+                                             1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
+    if (std::fabs(rounded) >= kLimit[significantDigits]) return false;
+    const auto r = static_cast<int64_t>(rounded);
+    std::string digits = std::to_string(r < 0 ? -r : r);
+    if (k > 0) {
+      if (digits.size() <= static_cast<size_t>(k)) digits.insert(0, static_cast<size_t>(k) + 1 - digits.size(), '0');
+      digits.insert(digits.size() - static_cast<size_t>(k), 1, '.');
+      while (digits.back() == '0') digits.pop_back();
+      if (digits.back() == '.') digits.pop_back();
+    }
+    out = r < 0 ? "-" + digits : digits;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string KrxFloatToString(long double v, int significantDigits) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+  if (std::string fast; FewDecimalsToString(v, significantDigits, fast)) return fast;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*Lg", significantDigits, v);
   std::string out(buf);

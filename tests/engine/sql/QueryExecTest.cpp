@@ -74,6 +74,26 @@ TEST_F(QueryExecTest, StatementsGiveTheirRows) {
   }
 }
 
+// Groups are told apart and ordered by collation, whatever their bytes:
+// case keeps groups apart (lower first), NULL comes first, Latin before
+// Chinese by pinyin, and a text that differs only by a character the
+// collation ignores joins the group of the text without it.
+TEST_F(QueryExecTest, GroupingByTextFollowsTheCollation) {
+  db.Run(
+      "insert into cqsalebill(FInterID,fcs,fqty) values('10','b','1');"
+      "insert into cqsalebill(FInterID,fcs,fqty) values('11','B','2');"
+      "insert into cqsalebill(FInterID,fcs,fqty) values('12','a','4');"
+      "insert into cqsalebill(FInterID,fcs,fqty) values('13','b','8');"
+      "insert into cqsalebill(FInterID,fqty) values('14','16');"
+      "insert into cqsalebill(FInterID,fcs,fqty) values('15','a\x01" "b','32');"
+      "insert into cqsalebill(FInterID,fcs,fqty) values('16','ab','64');"
+      "insert into cqsalebill(FInterID,fcs,fqty) values('17','a\x01" "b','128')");
+  EXPECT_EQ(db.Rows("select sum(fqty) as q, count(*) as n from cqsalebill group by fcs"),
+            (Rows{"16|1", "4|1", "224|3", "9|2", "2|1", "3|3", "5|1"}));
+  EXPECT_EQ(db.Rows("select fcs, count(*) as n from cqsalebill group by fcs order by fcs"),
+            (Rows{"NULL|1", "a|1", "a\x01" "b|3", "b|2", "B|1", "甲公司|3", "乙公司|1"}));
+}
+
 TEST_F(QueryExecTest, ResultKeepsTheColumnsOfAnEmptyQuery) {
   auto result = db.Query("select * from cqsalebill where 1=2");
   ASSERT_TRUE(result);

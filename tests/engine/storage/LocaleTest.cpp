@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unicode/ucnv.h>
+
 #include "KrxLocale.h"
 
 namespace krx {
@@ -65,6 +67,35 @@ TEST(Locale, Utf8ToGb18030AgreesWithIcuForEveryCharacter) {
                                     "\xFF", "\xE7\x94\xB5\xE7", "\x80\x80\xE7\x94\xB5"};
   for (const std::string& bad : kMalformed) EXPECT_EQ(KrxUtf8ToGb(bad), viaIcu(bad)) << bad;
   EXPECT_EQ(KrxUtf8ToGb(""), "");
+}
+
+// Reading GB18030 gives what ICU gives for the whole text: every two-byte
+// character between ASCII, four-byte characters, and malformed bytes.
+TEST(Locale, Gb18030ToUtf16AgreesWithIcuForEveryTwoByteCharacter) {
+  auto viaIcu = [](std::string_view gb) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open("GB18030", &status);
+    std::u16string out(gb.size() * 2 + 2, u'\0');
+    const int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                    gb.data(), static_cast<int32_t>(gb.size()), &status);
+    ucnv_close(cnv);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    out.resize(n);
+    return out;
+  };
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    std::string text;
+    for (unsigned trail = 0x00; trail <= 0xFF; ++trail) {
+      if (trail == 0) continue;
+      const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      ASSERT_EQ(KrxGbToUtf16(pair), viaIcu(pair)) << std::hex << lead << " " << trail;
+      if (trail >= 0x40 && trail != 0x7F && trail != 0xFF) text += pair + "a";
+    }
+    ASSERT_EQ(KrxGbToUtf16(text), viaIcu(text)) << "lead " << std::hex << lead;
+  }
+  const std::string kOther[] = {KrxUtf8ToGb("a电😀缆"), "\x81\x30\x81\x30x", "\xB5\xE7\x81", "\x81",
+                                "\xFF\xB5\xE7", "\xB5\x30\xB5\xE7", ""};
+  for (const std::string& gb : kOther) EXPECT_EQ(KrxGbToUtf16(gb), viaIcu(gb));
 }
 
 TEST(Locale, ChineseOrderPutsLatinFirstAndHanziByPinyin) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 #include "KrxException.h"
 #include "KrxLocale.h"
@@ -137,6 +139,30 @@ TEST(Variant, ConversionsBetweenKinds) {
 }
 
 // A number of days past what a date can count is refused, not wrapped.
+// Numbers are written as "%.*Lg" writes them, whichever way they are made:
+// prices and amounts of a few decimals, values a double cannot hold
+// exactly, and the limits of plain notation.
+TEST(Variant, NumbersAreWrittenAsPrintfWritesThem) {
+  auto printf = [](long double v, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*Lg", digits, v);
+    return std::string(std::string(buf) == "-0" ? "0" : buf);
+  };
+  const long double kValues[] = {0, -0.0L, 1, -1, 12.5, 0.1, 0.2, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1980, 100000,
+                                 0.0001, 0.00012, 0.00001, 1e14, 999999999999999.0L, 1e15, 1e16, 123456.7891,
+                                 -3.2, 1250.005, 99999999999.9999L, 0.5, 2.675, 1e-300, 12345678901234.5L};
+  for (long double v : kValues)
+    for (int digits : {15, 6, 18}) EXPECT_EQ(KrxFloatToString(v, digits), printf(v, digits)) << digits;
+  std::mt19937_64 random(20241213);
+  for (int i = 0; i < 200000; ++i) {
+    const int decimals = static_cast<int>(random() % 6);
+    const auto whole = static_cast<int64_t>(random() % 100000000000LL) - 50000000000LL;
+    double v = static_cast<double>(whole) / std::pow(10.0, decimals + static_cast<int>(random() % 6));
+    if (i % 7 == 0) v = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80));
+    ASSERT_EQ(KrxFloatToString(v, 15), printf(v, 15)) << i;
+  }
+}
+
 TEST(Variant, NumbersBeyondTheDayCountAreNoDates) {
   EXPECT_EQ(TKrxVariant::FromInt64(0).AsDate(), kKrxDateDelta);
   EXPECT_EQ(TKrxVariant::FromInt64(INT32_MAX - int64_t{kKrxDateDelta}).AsDate(), INT32_MAX);
