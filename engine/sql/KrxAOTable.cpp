@@ -48,10 +48,23 @@ void TKrxAOTable::LoadBlobs() {
   for (int fieldNo : blobFields_) table_->ReadValue(*cursor_, fieldNo, row_[static_cast<size_t>(fieldNo)]);
 }
 
+bool TKrxAOTable::CollectFieldsRead(TKrxExprNode& node, std::vector<bool>& fields) const {
+  if (node.Operation() == eoSubquery) return false;
+  if (node.Operation() == eoField) {
+    const auto& ref = static_cast<const TKrxExprNodeField&>(node);
+    if (ref.Source() == this && ref.Column() >= 0 && static_cast<size_t>(ref.Column()) < fields.size())
+      fields[static_cast<size_t>(ref.Column())] = true;
+    return true;
+  }
+  for (size_t i = 0; i < node.ChildCount(); ++i)
+    if (!CollectFieldsRead(node.Child(i), fields)) return false;
+  return true;
+}
+
 bool TKrxAOTable::TakeRow() {
   const TKrxFieldDefs& fields = table_->Fields();
   const uint8_t* record = cursor_->record.data();
-  for (int fieldNo : decodedFields_) KrxGetRecordField(fields, record, fieldNo, row_[static_cast<size_t>(fieldNo)]);
+  for (int fieldNo : filterFields_) KrxGetRecordField(fields, record, fieldNo, row_[static_cast<size_t>(fieldNo)]);
   for (int fieldNo : blobFields_)
     row_[static_cast<size_t>(fieldNo)].SetNull(fields[static_cast<size_t>(fieldNo)].storageType);
   // BLOB values are read from their pages only for the rows kept, unless
@@ -59,6 +72,7 @@ bool TKrxAOTable::TakeRow() {
   if (filtersReadBlobs_) LoadBlobs();
   current_ = &row_;
   if (!FiltersHold()) return false;
+  for (int fieldNo : laterFields_) KrxGetRecordField(fields, record, fieldNo, row_[static_cast<size_t>(fieldNo)]);
   if (!filtersReadBlobs_ && keepBlobValues_) LoadBlobs();
   return true;
 }
@@ -79,12 +93,20 @@ void TKrxAOTable::DoOpen(TKrxExecSession& querySession) {
   for (TKrxExprNode* filter : filters_)
     if (filter->IsConstant() && !KrxConditionHolds(*filter)) return;
   blobFields_.clear();
-  decodedFields_.clear();
+  filterFields_.clear();
+  laterFields_.clear();
   row_.resize(columns_.size());
+  // Most rows of a filtered scan are rejected: their other fields are
+  // never decoded.
+  std::vector<bool> filtersRead(columns_.size(), false);
+  bool filtersSeenWhole = true;
+  for (TKrxExprNode* filter : filters_) filtersSeenWhole = filtersSeenWhole && CollectFieldsRead(*filter, filtersRead);
   for (const TKrxFieldDef& f : table_->Fields()) {
     row_[static_cast<size_t>(f.fieldNo)].SetNull(f.storageType);
     if (leaveUnread_ && !IsRead(f.fieldNo)) continue;
-    (f.IsBlob() ? blobFields_ : decodedFields_).push_back(f.fieldNo);
+    if (f.IsBlob()) blobFields_.push_back(f.fieldNo);
+    else if (!filtersSeenWhole || filtersRead[static_cast<size_t>(f.fieldNo)]) filterFields_.push_back(f.fieldNo);
+    else laterFields_.push_back(f.fieldNo);
   }
   filtersReadBlobs_ = false;
   if (!blobFields_.empty())

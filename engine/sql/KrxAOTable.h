@@ -70,6 +70,9 @@ class TKrxAOTable : public TKrxAO {
   bool TakeRow();
   // Reads the row's BLOB values into the row.
   void LoadBlobs();
+  // Adds to `fields` the fields of this table the expression reads; false
+  // when it may read the row in ways not seen from its nodes (a subquery).
+  bool CollectFieldsRead(TKrxExprNode& node, std::vector<bool>& fields) const;
 
   // Declared first so that the table lets go of its file before the file's
   // session ends.
@@ -80,7 +83,10 @@ class TKrxAOTable : public TKrxAO {
   std::vector<TKrxRecordID> recordIDs_;
   TKrxAORow row_;
   std::vector<int> blobFields_;
-  std::vector<int> decodedFields_;  // the non-BLOB fields a row fills
+  // The non-BLOB fields a row fills: those the filters read first, the
+  // others only for a row the filters keep.
+  std::vector<int> filterFields_;
+  std::vector<int> laterFields_;
   bool filtersReadBlobs_ = false;
   bool keepBlobValues_ = true;
   // The scan while open.

@@ -161,6 +161,7 @@ class TKrxPage {
   TKrxSortedPageList* list_ = nullptr;  // the list the page sits in, if any
   int32_t ownerSession_ = kKrxNoPage;
   bool readFromDisk_ = false;
+  bool cold_ = false;  // in the cache at the cold end of the use order (see GetPassingPage)
   bool mayBeEnciphered_ = true;
   std::vector<SessionStamp> stamps_;  // indexed by session ID + 2
 };

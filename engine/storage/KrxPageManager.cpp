@@ -119,6 +119,15 @@ TKrxPage* TKrxPageManager::AllocatePage(int32_t session, uint16_t pageType) {
 }
 
 TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validate, uint8_t expectedType) {
+  return GetPage(session, pageNo, validate, expectedType, false);
+}
+
+TKrxPage* TKrxPageManager::GetPassingPage(int32_t session, int32_t pageNo, uint8_t expectedType) {
+  return GetPage(session, pageNo, false, expectedType, true);
+}
+
+TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validate, uint8_t expectedType,
+                                   bool passing) {
   CheckSession(session);
   if (pageNo < 0) throw EKrxException(KrxError::InvalidPageNo, pageNo);
   if (IsMapPageNo(pageNo)) throw EKrxException(KrxError::CannotDeleteMapPage, pageNo);
@@ -140,6 +149,7 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
   TKrxPage* page = cache_.Find(pageNo);
   if (page != nullptr) {
     if (page->useCount_ > 0 && page->ownerSession_ != session) throw EKrxException(KrxError::PageUsedByOtherSession);
+    if (page->cold_ && pageNo != coldPage_) page->cold_ = false;
     if ((validate || validateEveryUse_) && !page->dirty_ && !PageValidForSession(*page, session)) {
       ++storedWriteCounterReads_;
       int32_t stored = ReadStoredWriteCounter(pageNo);
@@ -158,7 +168,12 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
                           static_cast<int>(fresh->GetPageType()));
     PageConfirmed(*fresh, session);
     page = fresh.get();
-    cache_.Insert(std::move(fresh));
+    if (passing && cache_.Count() >= cacheCapacity_) {
+      coldPage_ = pageNo;
+      cache_.InsertCold(std::move(fresh));
+    } else {
+      cache_.Insert(std::move(fresh));
+    }
   }
   page->ownerSession_ = session;
   ++page->useCount_;
@@ -193,7 +208,7 @@ void TKrxPageManager::ReleasePage(TKrxPage* page) {
     if (page->dirty_) {
       // From now on other sessions read the committed version from disk.
       MakePrivate(page->ownerSession_, cache_.Extract(page->PageNo()));
-    } else {
+    } else if (!page->cold_) {
       cache_.Touch(page->PageNo());
     }
   }
@@ -201,8 +216,11 @@ void TKrxPageManager::ReleasePage(TKrxPage* page) {
 }
 
 void TKrxPageManager::EvictWhileOverCapacity() {
-  while (cache_.Count() > cacheCapacity_) {
-    TKrxPage* victim = cache_.LeastRecentlyUsedFree();
+  // The cold page a pass is on takes no other page's place.
+  const TKrxPage* passing = coldPage_ != kKrxNoPage ? cache_.Find(coldPage_) : nullptr;
+  const size_t capacity = cacheCapacity_ + (passing != nullptr && passing->cold_ ? 1 : 0);
+  while (cache_.Count() > capacity) {
+    TKrxPage* victim = cache_.LeastRecentlyUsedFree(coldPage_);
     if (victim == nullptr) return;
     if (victim->dirty_) {  // a changed page waiting for its owner: keep it private
       MakePrivate(victim->ownerSession_, cache_.Extract(victim->PageNo()));

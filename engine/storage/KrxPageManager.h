@@ -48,6 +48,14 @@ class TKrxPageManager {
   // validate re-reads a cached page changed by another process.
   TKrxPage* GetPage(int32_t session, int32_t pageNo, bool validate = false,
                     uint8_t expectedType = kKrxAnyPageType);
+  // GetPage for a scan passing through more pages than the cache holds.
+  // Under LRU such a pass would push out everything the cache holds and
+  // then find none of its own pages the next time either. So a page it has
+  // to read from the store while the cache is full enters at the cold end
+  // and goes first (the page read last stays while the pass is on it); the
+  // pass keeps what the cache holds and uses it. Any other use of a cold
+  // page warms it.
+  TKrxPage* GetPassingPage(int32_t session, int32_t pageNo, uint8_t expectedType);
   // The WriteCounter of the page as the session sees it in memory, without
   // asking the store; kKrxReleasedWriteCounter when it is not at hand.
   int32_t CachedWriteCounter(int32_t session, int32_t pageNo) const;
@@ -140,6 +148,8 @@ class TKrxPageManager {
   bool AnySessionHasAllocated() const;
 
  private:
+  TKrxPage* GetPage(int32_t session, int32_t pageNo, bool validate, uint8_t expectedType, bool passing);
+
   struct Savepoint {
     int depth = 0;  // 0: none
     size_t allocated = 0;  // sizes of the lists when it was set
@@ -179,6 +189,7 @@ class TKrxPageManager {
   uint64_t pageSetEpoch_ = 0;
   size_t cacheCapacity_;
   TKrxSortedPageList cache_;
+  int32_t coldPage_ = kKrxNoPage;  // the cold page a passing scan read last
   std::vector<int> heldInCache_;  // by session ID + 2
   std::map<int32_t, std::unique_ptr<SessionPages>> sessions_;
 };

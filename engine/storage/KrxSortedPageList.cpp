@@ -11,12 +11,17 @@ TKrxPage* TKrxSortedPageList::Search(int32_t pageNo) const {
   return lastFound_;
 }
 
-void TKrxSortedPageList::Insert(std::unique_ptr<TKrxPage> page) {
+void TKrxSortedPageList::Insert(std::unique_ptr<TKrxPage> page) { Add(std::move(page), false); }
+
+void TKrxSortedPageList::InsertCold(std::unique_ptr<TKrxPage> page) { Add(std::move(page), true); }
+
+void TKrxSortedPageList::Add(std::unique_ptr<TKrxPage> page, bool cold) {
   const int32_t pageNo = page->PageNo();
   auto [it, added] = entries_.try_emplace(pageNo);
   if (!added) throw EKrxException(KrxError::InvalidPageModification);
   page->list_ = this;
-  it->second.use = useOrder_.insert(useOrder_.end(), page.get());
+  page->cold_ = cold;
+  it->second.use = useOrder_.insert(cold ? useOrder_.begin() : useOrder_.end(), page.get());
   it->second.page = std::move(page);
 }
 
@@ -43,9 +48,9 @@ void TKrxSortedPageList::Touch(int32_t pageNo) {
   useOrder_.splice(useOrder_.end(), useOrder_, it->second.use);
 }
 
-TKrxPage* TKrxSortedPageList::LeastRecentlyUsedFree() const {
+TKrxPage* TKrxSortedPageList::LeastRecentlyUsedFree(int32_t spare) const {
   for (TKrxPage* page : useOrder_)
-    if (page->UseCount() == 0) return page;
+    if (page->UseCount() == 0 && page->PageNo() != spare) return page;
   return nullptr;
 }
 

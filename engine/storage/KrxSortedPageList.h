@@ -33,14 +33,18 @@ class TKrxSortedPageList {
   // Takes the page in (its number must not be present yet) as the most
   // recently used.
   void Insert(std::unique_ptr<TKrxPage> page);
+  // Takes the page in as the least recently used, marked cold: letting it
+  // go does not make it recently used.
+  void InsertCold(std::unique_ptr<TKrxPage> page);
   // Hands the page of that number back to the caller; raises when absent.
   std::unique_ptr<TKrxPage> Extract(int32_t pageNo);
   // Removes and frees the page of that number; raises when absent.
   void Delete(int32_t pageNo);
   // Makes the page the most recently used.
   void Touch(int32_t pageNo);
-  // The least recently used entry not in use, or nullptr.
-  TKrxPage* LeastRecentlyUsedFree() const;
+  // The least recently used entry not in use other than page `spare`, or
+  // nullptr.
+  TKrxPage* LeastRecentlyUsedFree(int32_t spare = kKrxNoPage) const;
 
   // The page with the lowest number, or nullptr.
   TKrxPage* First() const { return entries_.empty() ? nullptr : entries_.begin()->second.page.get(); }
@@ -73,6 +77,7 @@ class TKrxSortedPageList {
   };
 
   TKrxPage* Search(int32_t pageNo) const;
+  void Add(std::unique_ptr<TKrxPage> page, bool cold);
 
   std::map<int32_t, Entry> entries_;
   UseOrder useOrder_;  // least recently used first

@@ -839,7 +839,10 @@ bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool for
   if (!(forward ? pageIndex_->NextPage(session, id.pageNo, pageNo, count)
                 : pageIndex_->PriorPage(session, id.pageNo, pageNo, count)))
     return false;
-  page = TKrxHeldPage(pm_.GetPage(session, pageNo, false, kRecordPageType));
+  // A pass over a table larger than the cache must not push out the rest.
+  const bool passing = recordCount_ / std::max(1, recordsPerPage_) > static_cast<int64_t>(pm_.CacheCapacity());
+  page = TKrxHeldPage(passing ? pm_.GetPassingPage(session, pageNo, kRecordPageType)
+                              : pm_.GetPage(session, pageNo, false, kRecordPageType));
   TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
   int slot = forward ? view.NextOccupied(-1) : view.PriorOccupied(recordsPerPage_);
   if (slot < 0) throw EKrxException(KrxError::RecordNotFoundOnPage, pageNo, count);

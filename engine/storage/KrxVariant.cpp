@@ -282,16 +282,16 @@ namespace {
 // "%g" shows it in plain notation without trailing zeros.
 bool FewDecimalsToString(long double v, int significantDigits, std::string& out) {
   if (significantDigits < 1 || significantDigits > 15) return false;
-  const long double magnitude = std::fabs(v);
-  if (magnitude >= 1e15L || (magnitude < 1e-4L && v != 0)) return false;
+  if (v != 0 && std::fabs(v) < 1e-4L) return false;  // "%g" writes it with an exponent
+  static constexpr long double kLimit[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
+                                           1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
   long double scaled = v;
   for (int k = 0; k <= 4; ++k, scaled *= 10) {
-    const long double rounded = std::nearbyint(scaled);
+    if (std::fabs(scaled) >= kLimit[15]) return false;  // more digits than any precision allowed here
+    const auto r = static_cast<int64_t>(scaled < 0 ? scaled - 0.5L : scaled + 0.5L);
+    const auto rounded = static_cast<long double>(r);
     if (std::fabs(scaled - rounded) > std::fabs(scaled) * 1e-16L) continue;
-    static constexpr long double kLimit[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
-                                             1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
     if (std::fabs(rounded) >= kLimit[significantDigits]) return false;
-    const auto r = static_cast<int64_t>(rounded);
     std::string digits = std::to_string(r < 0 ? -r : r);
     if (k > 0) {
       if (digits.size() <= static_cast<size_t>(k)) digits.insert(0, static_cast<size_t>(k) + 1 - digits.size(), '0');

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numeric>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "KrxQuery.h"
 #include "KrxTableDataDisk.h"
 #include "KrxTempDir.h"
+#include "SeedScript.h"
 
 namespace krx::test {
 namespace {
@@ -54,14 +53,6 @@ struct ResidentSize {
   int64_t base;
   int64_t peak;
 };
-
-std::string ProgramSeedScript() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../data/cpbill.sql";
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs `build` in a child process; fails the test when it does not finish
 // well.
@@ -119,7 +110,7 @@ TEST_F(ResultMemoryTest, ForwardReadOfBillLinesKeepsMemoryFlat) {
     db.Connect();
     TKrxQuery q("build");
     q.SetDatabaseName("BUILD");
-    Execute(q, ProgramSeedScript());
+    Execute(q, test::ProgramSeedScript());
     // The lines go in through the table itself: SQL text for each would
     // take most of the test's time.
     std::shared_ptr<TKrxDiskDatabaseData> data = TKrxDiskDatabaseData::Acquire(File());

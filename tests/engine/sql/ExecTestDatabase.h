@@ -18,12 +18,9 @@
 #include "KrxLocale.h"
 #include "KrxProcessor.h"
 #include "KrxResultCursor.h"
+#include "SeedScript.h"
 
 namespace krx::test {
-
-// The script that builds the program's initial database (UTF-8); empty
-// when the file cannot be read, which fails the test that runs it.
-std::string ProgramSeedScript();
 
 class ExecDatabase {
  public:

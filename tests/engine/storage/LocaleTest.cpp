@@ -71,7 +71,7 @@ TEST(Locale, Utf8ToGb18030AgreesWithIcuForEveryCharacter) {
 
 // Reading GB18030 gives what ICU gives for the whole text: every two-byte
 // character between ASCII, four-byte characters, and malformed bytes.
-TEST(Locale, Gb18030ToUtf16AgreesWithIcuForEveryTwoByteCharacter) {
+TEST(Locale, ReadingGb18030AgreesWithIcuForEveryTwoByteCharacter) {
   auto viaIcu = [](std::string_view gb) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* cnv = ucnv_open("GB18030", &status);
@@ -89,13 +89,18 @@ TEST(Locale, Gb18030ToUtf16AgreesWithIcuForEveryTwoByteCharacter) {
       if (trail == 0) continue;
       const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
       ASSERT_EQ(KrxGbToUtf16(pair), viaIcu(pair)) << std::hex << lead << " " << trail;
+      ASSERT_EQ(KrxGbToUtf8(pair), KrxUtf16ToUtf8(viaIcu(pair))) << std::hex << lead << " " << trail;
       if (trail >= 0x40 && trail != 0x7F && trail != 0xFF) text += pair + "a";
     }
     ASSERT_EQ(KrxGbToUtf16(text), viaIcu(text)) << "lead " << std::hex << lead;
+    ASSERT_EQ(KrxGbToUtf8(text), KrxUtf16ToUtf8(viaIcu(text))) << "lead " << std::hex << lead;
   }
   const std::string kOther[] = {KrxUtf8ToGb("a电😀缆"), "\x81\x30\x81\x30x", "\xB5\xE7\x81", "\x81",
                                 "\xFF\xB5\xE7", "\xB5\x30\xB5\xE7", ""};
-  for (const std::string& gb : kOther) EXPECT_EQ(KrxGbToUtf16(gb), viaIcu(gb));
+  for (const std::string& gb : kOther) {
+    EXPECT_EQ(KrxGbToUtf16(gb), viaIcu(gb));
+    EXPECT_EQ(KrxGbToUtf8(gb), KrxUtf16ToUtf8(viaIcu(gb)));
+  }
 }
 
 TEST(Locale, ChineseOrderPutsLatinFirstAndHanziByPinyin) {

@@ -169,6 +169,42 @@ TEST_F(PageCacheTest, CacheEvictsLeastRecentlyUsedBeyondCapacity) {
   EXPECT_EQ(Cached(0, a), "a");  // read from disk again
 }
 
+// A scan passing through more pages than the cache holds keeps what the
+// cache holds (LRU would push it all out and then find none of the pass's
+// own pages next time either): its pages take one slot in turn, the page
+// it is on stays while it reads that page's records, and a pass that
+// starts while there is room fills the room first.
+TEST_F(PageCacheTest, APassOverMorePagesThanTheCacheHoldsKeepsTheCachedPages) {
+  std::vector<int32_t> pages;
+  for (int i = 0; i < 12; ++i) pages.push_back(NewPage(0, "p"));
+  pm_.Commit(0);
+  pm_.SetCacheCapacity(4);
+  auto cached = [&](int32_t p) { return pm_.CachedWriteCounter(0, p) != kKrxReleasedWriteCounter; };
+  auto pass = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      TKrxHeldPage(pm_.GetPassingPage(0, pages[i], kKrxAnyPageType)).Reset();
+      for (int record = 0; record < 3; ++record) {
+        EXPECT_TRUE(cached(pages[i])) << i;
+        EXPECT_EQ(Cached(0, pages[i]), "p");
+      }
+    }
+  };
+  for (int i = 0; i < 4; ++i) Cached(0, pages[i]);
+  pass(4, 12);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(cached(pages[i])) << i;
+  for (int i = 4; i < 11; ++i) EXPECT_FALSE(cached(pages[i])) << i;
+  EXPECT_LE(pm_.CachedPageCount(), 5u);
+  pass(0, 12);  // the same pass again finds the four
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(cached(pages[i])) << i;
+
+  pm_.SetCacheCapacity(1);
+  pm_.SetCacheCapacity(4);
+  pass(0, 12);  // room left: the pass's first pages stay
+  EXPECT_TRUE(cached(pages[0]) && cached(pages[1]));
+  for (int i = 4; i < 10; ++i) EXPECT_FALSE(cached(pages[i])) << i;
+  EXPECT_LE(pm_.CachedPageCount(), 5u);
+}
+
 TEST_F(PageCacheTest, InterruptedCommitIsUndoneAndNeedsNoRepair) {
   int32_t p = NewPage(0, "before");
   pm_.Commit(0);

@@ -1,4 +1,4 @@
-#include "ExecTestDatabase.h"
+#include "SeedScript.h"
 
 #include <fstream>
 #include <sstream>
