@@ -354,7 +354,14 @@ class TestSaleReport : public QObject {
     Show(*db);
     QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 3, 1));
     QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpend")->date(), QDate(2024, 3, 31));
-    ChildOf<QMenu>(window_.get(), "pm")->findChild<QAction*>(QStringLiteral("ntoyear"))->trigger();
+    // A right click on the pages brings up the same menu.
+    auto* menu = ChildOf<QMenu>(window_.get(), "pm");
+    auto* pages = ChildOf<QWidget>(window_.get(), "pc");
+    QCOMPARE(pages->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit pages->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    menu->findChild<QAction*>(QStringLiteral("ntoyear"))->trigger();
     QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpfrom")->date(), QDate(2024, 1, 1));
     QCOMPARE(ChildOf<QDateEdit>(window_.get(), "dtpend")->date(), QDate(2024, 12, 31));
     QCOMPARE(records_->rowCount(), 3);
