@@ -19,10 +19,19 @@ TKrxFormatSettings& DefaultSettings() {
   return settings;
 }
 
+// As "%0*d" writes it: a minus sign, then at least minDigits digits.
 void AppendNumber(std::string& out, int value, int minDigits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", minDigits, value);
-  out += buffer;
+  char digits[16];
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) out += '-';
+  const int width = value < 0 ? minDigits - 1 : minDigits;  // the sign counts towards the width
+  for (int pad = n; pad < width; ++pad) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
 }  // namespace
