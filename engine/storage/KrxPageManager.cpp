@@ -149,7 +149,7 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
   TKrxPage* page = cache_.Find(pageNo);
   if (page != nullptr) {
     if (page->useCount_ > 0 && page->ownerSession_ != session) throw EKrxException(KrxError::PageUsedByOtherSession);
-    if (page->cold_ && pageNo != coldPage_) page->cold_ = false;
+    if (page->cold_ && pageNo != coldPage_) cache_.Warm(page);
     if ((validate || validateEveryUse_) && !page->dirty_ && !PageValidForSession(*page, session)) {
       ++storedWriteCounterReads_;
       int32_t stored = ReadStoredWriteCounter(pageNo);
@@ -217,8 +217,7 @@ void TKrxPageManager::ReleasePage(TKrxPage* page) {
 
 void TKrxPageManager::EvictWhileOverCapacity() {
   // The cold page a pass is on takes no other page's place.
-  const TKrxPage* passing = coldPage_ != kKrxNoPage ? cache_.Find(coldPage_) : nullptr;
-  const size_t capacity = cacheCapacity_ + (passing != nullptr && passing->cold_ ? 1 : 0);
+  const size_t capacity = cacheCapacity_ + (cache_.ColdCount() > 0 ? 1 : 0);
   while (cache_.Count() > capacity) {
     TKrxPage* victim = cache_.LeastRecentlyUsedFree(coldPage_);
     if (victim == nullptr) return;

@@ -21,6 +21,7 @@ void TKrxSortedPageList::Add(std::unique_ptr<TKrxPage> page, bool cold) {
   if (!added) throw EKrxException(KrxError::InvalidPageModification);
   page->list_ = this;
   page->cold_ = cold;
+  if (cold) ++coldCount_;
   it->second.use = useOrder_.insert(cold ? useOrder_.begin() : useOrder_.end(), page.get());
   it->second.page = std::move(page);
 }
@@ -32,6 +33,8 @@ std::unique_ptr<TKrxPage> TKrxSortedPageList::Extract(int32_t pageNo) {
     throw EKrxException(KrxError::SortedPageListDeleteNotFound, pageNo, static_cast<int64_t>(entries_.size()));
   std::unique_ptr<TKrxPage> page = std::move(it->second.page);
   if (lastFound_ == page.get()) lastFound_ = nullptr;
+  if (page->cold_) --coldCount_;
+  page->cold_ = false;
   useOrder_.erase(it->second.use);
   entries_.erase(it);
   page->list_ = nullptr;
@@ -54,8 +57,15 @@ TKrxPage* TKrxSortedPageList::LeastRecentlyUsedFree(int32_t spare) const {
   return nullptr;
 }
 
+void TKrxSortedPageList::Warm(TKrxPage* page) {
+  if (!page->cold_) return;
+  page->cold_ = false;
+  --coldCount_;
+}
+
 void TKrxSortedPageList::Clear() {
   lastFound_ = nullptr;
+  coldCount_ = 0;
   entries_.clear();
   useOrder_.clear();
 }

@@ -42,6 +42,10 @@ class TKrxSortedPageList {
   void Delete(int32_t pageNo);
   // Makes the page the most recently used.
   void Touch(int32_t pageNo);
+  // Clears the cold mark of a page of the list.
+  void Warm(TKrxPage* page);
+  // How many pages of the list are marked cold.
+  size_t ColdCount() const { return coldCount_; }
   // The least recently used entry not in use other than page `spare`, or
   // nullptr.
   TKrxPage* LeastRecentlyUsedFree(int32_t spare = kKrxNoPage) const;
@@ -60,6 +64,7 @@ class TKrxSortedPageList {
     for (auto it = entries_.begin(); it != entries_.end();) {
       if (test(it->second.page.get())) {
         if (lastFound_ == it->second.page.get()) lastFound_ = nullptr;
+        if (it->second.page->cold_) --coldCount_;
         useOrder_.erase(it->second.use);
         it = entries_.erase(it);
       } else {
@@ -82,6 +87,7 @@ class TKrxSortedPageList {
   std::map<int32_t, Entry> entries_;
   UseOrder useOrder_;  // least recently used first
   mutable TKrxPage* lastFound_ = nullptr;  // a page of the list, or nullptr
+  size_t coldCount_ = 0;
 };
 
 }  // namespace krx
