@@ -19,21 +19,6 @@ TKrxFormatSettings& DefaultSettings() {
   return settings;
 }
 
-// As "%0*d" writes it: a minus sign, then at least minDigits digits.
-void AppendNumber(std::string& out, int value, int minDigits) {
-  char digits[16];
-  int n = 0;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) out += '-';
-  const int width = value < 0 ? minDigits - 1 : minDigits;  // the sign counts towards the width
-  for (int pad = n; pad < width; ++pad) out += '0';
-  while (n > 0) out += digits[--n];
-}
-
 }  // namespace
 
 TKrxFormatSettings KrxDefaultFormatSettings() {
@@ -64,12 +49,12 @@ std::string KrxFormatShortDate(int32_t dayNumber, const TKrxFormatSettings& sett
       continue;
     }
     if (c == 'y') {
-      if (run >= 3) AppendNumber(out, year, 4);
-      else AppendNumber(out, year % 100, 2);
+      if (run >= 3) KrxAppendPaddedNumber(out, year, 4);
+      else KrxAppendPaddedNumber(out, year % 100, 2);
     } else if (c == 'M') {
-      AppendNumber(out, month, run >= 2 ? 2 : 1);
+      KrxAppendPaddedNumber(out, month, run >= 2 ? 2 : 1);
     } else if (c == 'd') {
-      AppendNumber(out, day, run >= 2 ? 2 : 1);
+      KrxAppendPaddedNumber(out, day, run >= 2 ? 2 : 1);
     } else if (c == '/') {
       out.append(run, settings.dateSeparator);
     } else {

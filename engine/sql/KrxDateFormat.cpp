@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "KrxVariant.h"
+
 namespace krx {
 
 namespace {
@@ -103,21 +105,6 @@ int DayOfWeek(const TKrxDateTimeParts& p) {
 
 int DayOfYear(const TKrxDateTimeParts& p) {
   return static_cast<int>(DaysFromCivil(p.year, p.month, p.day) - DaysFromCivil(p.year, 1, 1)) + 1;
-}
-
-// Zero-padded to minDigits characters, the sign counted; written by hand,
-// as this runs for every row a TOSTRING condition judges.
-void AppendNumber(std::string& out, int value, int minDigits) {
-  char digits[16];
-  int n = 0;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0 && n < static_cast<int>(sizeof digits));
-  if (value < 0) out += '-';
-  for (int pad = n + (value < 0 ? 1 : 0); pad < minDigits; ++pad) out += '0';
-  while (n > 0) out += digits[--n];
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -240,28 +227,28 @@ void TDateFormater::FormatTo(std::string& out, const TKrxDateTimeParts& v, const
   for (const TDateFormatToken& token : tokens_) {
     switch (token.element) {
       case TKrxDateElement::Literal: out.append(token.literal); break;
-      case TKrxDateElement::Year4: AppendNumber(out, v.year, 4); break;
-      case TKrxDateElement::Year2: AppendNumber(out, v.year % 100, 2); break;
-      case TKrxDateElement::Quarter: AppendNumber(out, (v.month - 1) / 3 + 1, 1); break;
+      case TKrxDateElement::Year4: KrxAppendPaddedNumber(out, v.year, 4); break;
+      case TKrxDateElement::Year2: KrxAppendPaddedNumber(out, v.year % 100, 2); break;
+      case TKrxDateElement::Quarter: KrxAppendPaddedNumber(out, (v.month - 1) / 3 + 1, 1); break;
       case TKrxDateElement::MonthLongName: out.append(names.longMonths[v.month - 1]); break;
       case TKrxDateElement::MonthShortName: out.append(names.shortMonths[v.month - 1]); break;
-      case TKrxDateElement::Month2: AppendNumber(out, v.month, 2); break;
-      case TKrxDateElement::Month: AppendNumber(out, v.month, 1); break;
+      case TKrxDateElement::Month2: KrxAppendPaddedNumber(out, v.month, 2); break;
+      case TKrxDateElement::Month: KrxAppendPaddedNumber(out, v.month, 1); break;
       case TKrxDateElement::MonthRoman: out.append(kRomanMonths[v.month - 1]); break;
       case TKrxDateElement::DayShortName: out.append(names.shortDays[DayOfWeek(v) - 1]); break;
-      case TKrxDateElement::Day2: AppendNumber(out, v.day, 2); break;
+      case TKrxDateElement::Day2: KrxAppendPaddedNumber(out, v.day, 2); break;
       case TKrxDateElement::DayLongName: out.append(names.longDays[DayOfWeek(v) - 1]); break;
-      case TKrxDateElement::DayOfYear: AppendNumber(out, DayOfYear(v), 1); break;
-      case TKrxDateElement::DayOfWeek: AppendNumber(out, DayOfWeek(v), 1); break;
-      case TKrxDateElement::Day: AppendNumber(out, v.day, 1); break;
-      case TKrxDateElement::Hour12Padded: AppendNumber(out, v.hour % 12, 2); break;
-      case TKrxDateElement::Hour24Padded: AppendNumber(out, v.hour, 2); break;
-      case TKrxDateElement::Hour12: AppendNumber(out, v.hour % 12, 1); break;
-      case TKrxDateElement::Hour24: AppendNumber(out, v.hour, 1); break;
-      case TKrxDateElement::Minute2: AppendNumber(out, v.minute, 2); break;
-      case TKrxDateElement::Minute: AppendNumber(out, v.minute, 1); break;
-      case TKrxDateElement::Second2: AppendNumber(out, v.second, 2); break;
-      case TKrxDateElement::Second: AppendNumber(out, v.second, 1); break;
+      case TKrxDateElement::DayOfYear: KrxAppendPaddedNumber(out, DayOfYear(v), 1); break;
+      case TKrxDateElement::DayOfWeek: KrxAppendPaddedNumber(out, DayOfWeek(v), 1); break;
+      case TKrxDateElement::Day: KrxAppendPaddedNumber(out, v.day, 1); break;
+      case TKrxDateElement::Hour12Padded: KrxAppendPaddedNumber(out, v.hour % 12, 2); break;
+      case TKrxDateElement::Hour24Padded: KrxAppendPaddedNumber(out, v.hour, 2); break;
+      case TKrxDateElement::Hour12: KrxAppendPaddedNumber(out, v.hour % 12, 1); break;
+      case TKrxDateElement::Hour24: KrxAppendPaddedNumber(out, v.hour, 1); break;
+      case TKrxDateElement::Minute2: KrxAppendPaddedNumber(out, v.minute, 2); break;
+      case TKrxDateElement::Minute: KrxAppendPaddedNumber(out, v.minute, 1); break;
+      case TKrxDateElement::Second2: KrxAppendPaddedNumber(out, v.second, 2); break;
+      case TKrxDateElement::Second: KrxAppendPaddedNumber(out, v.second, 1); break;
       case TKrxDateElement::AmPm: out.append(v.hour >= 12 ? "PM" : "AM"); break;
     }
   }

@@ -273,6 +273,19 @@ bool KrxTryParseTimeStamp(std::string_view text, TKrxTimeStamp* ts, bool* hasDat
   return true;
 }
 
+void KrxAppendPaddedNumber(std::string& out, int value, int minDigits) {
+  char digits[16];
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0 && n < static_cast<int>(sizeof digits));
+  if (value < 0) out += '-';
+  for (int pad = n + (value < 0 ? 1 : 0); pad < minDigits; ++pad) out += '0';
+  while (n > 0) out += digits[--n];
+}
+
 namespace {
 
 // Prices, quantities and amounts have a few decimals. Such a value is

@@ -162,6 +162,10 @@ long double KrxGetExtended(const uint8_t* p, size_t off);
 // Formats a double the way the engine writes numbers as text (up to 15
 // significant digits, no trailing zeros, no exponent for ordinary sizes).
 std::string KrxFloatToString(long double v, int significantDigits = 15);
+// Appends value as "%0*d" writes it: zero-padded to minDigits characters,
+// the sign counted. Written by hand, as dates are formatted for every row
+// a TOSTRING condition judges.
+void KrxAppendPaddedNumber(std::string& out, int value, int minDigits);
 // Reads a decimal number (optional sign, digits, '.', exponent); false when
 // the text is no number.
 bool KrxTryParseNumber(std::string_view text, long double* value, bool* isInteger, int64_t* intValue);

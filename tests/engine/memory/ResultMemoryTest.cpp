@@ -83,6 +83,20 @@ class ResultMemoryTest : public ::testing::Test {
     q_.SetDatabaseName("QUOTE");
   }
   std::string File() const { return dir_.File("cpbill"); }
+  // Creates the database in a child process and runs `build` there on a
+  // query of it, so that nothing the building takes counts in this one.
+  void BuildDatabase(const std::function<void(TKrxQuery&)>& build) {
+    BuildInChild([&] {
+      TKrxDatabase db;
+      db.SetDatabaseName("BUILD");
+      db.SetDatabaseFileName(File());
+      db.CreateDataBase();
+      db.Connect();
+      TKrxQuery q("build");
+      q.SetDatabaseName("BUILD");
+      build(q);
+    });
+  }
   // Runs SQL text in a database of its own (in the child that builds).
   void Execute(TKrxQuery& query, const std::string& sql) {
     query.Close();
@@ -102,14 +116,7 @@ class ResultMemoryTest : public ::testing::Test {
 // are.
 TEST_F(ResultMemoryTest, ForwardReadOfBillLinesKeepsMemoryFlat) {
   constexpr int kLines = 200000;
-  BuildInChild([&] {
-    TKrxDatabase db;
-    db.SetDatabaseName("BUILD");
-    db.SetDatabaseFileName(File());
-    db.CreateDataBase();
-    db.Connect();
-    TKrxQuery q("build");
-    q.SetDatabaseName("BUILD");
+  BuildDatabase([&](TKrxQuery& q) {
     Execute(q, test::ProgramSeedScript());
     // The lines go in through the table itself: SQL text for each would
     // take most of the test's time.
@@ -181,14 +188,7 @@ TEST_F(ResultMemoryTest, ChainJoinOfEighteenTablesFollowsTheEqualities) {
     std::iota(b[t].begin(), b[t].end(), 1);
     std::shuffle(b[t].begin(), b[t].end(), random);
   }
-  BuildInChild([&] {
-    TKrxDatabase db;
-    db.SetDatabaseName("BUILD");
-    db.SetDatabaseFileName(File());
-    db.CreateDataBase();
-    db.Connect();
-    TKrxQuery q("build");
-    q.SetDatabaseName("BUILD");
+  BuildDatabase([&](TKrxQuery& q) {
     for (int t = 1; t <= kTables; ++t) {
       const std::string n = std::to_string(t);
       Execute(q, "create table t" + n + "(a" + n + " integer, b" + n + " integer, x" + n + " varchar(20))");

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ErrorMessage.h"
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
 #include "KrxTableDataDisk.h"
@@ -52,14 +53,6 @@ void Insert(TKrxDiskTableData& t, TKrxCursor& c, int id) {
   t.InsertRecord(c);
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EKrxException& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 TEST(LockTypesTest, CompatibilityIsSymmetricAndCoverageFollowsIt) {
   for (int a = 0; a < kKrxTableLockTypeCount; ++a) {
@@ -122,7 +115,7 @@ TEST_F(LocksMultiProcessTest, ExclusiveOpenKeepsOtherSessionsOutOfThatTableOnly)
   auto t1 = mu.Table("T1");
   TKrxCursor c(mu.session);
   auto start = Clock::now();
-  EXPECT_EQ(ErrorOf([&] { t1->Attach(c); }), "Cannot open table 'T1'. Table is locked");
+  EXPECT_EQ(test::ErrorMessageOf([&] { t1->Attach(c); }), "Cannot open table 'T1'. Table is locked");
   // 50 attempts, 50 to 99 ms apart.
   EXPECT_GE(MillisSince(start), 49 * 50);
   // The other table is free.
@@ -142,7 +135,7 @@ TEST_F(LocksMultiProcessTest, ExclusiveOpenKeepsOtherSessionsOutOfThatTableOnly)
     auto table = other.Table("T1");
     TKrxCursor exclusive(other.session);
     exclusive.exclusive = true;
-    std::string error = ErrorOf([&] { table->Attach(exclusive); });
+    std::string error = test::ErrorMessageOf([&] { table->Attach(exclusive); });
     return error == "Cannot access table 'T1' in exclusive mode. Probably the table is open by another user" ? 0 : 2;
   });
   EXPECT_EQ(second.Finish(), 0);
@@ -208,7 +201,7 @@ TEST_F(LocksMultiProcessTest, FailedCommitLockReleasesTheWriteLockAlreadyTaken) 
   ASSERT_EQ(child.Receive(), 'h');
   Insert(*t1, c1, 10);
   Insert(*t2, c2, 20);
-  EXPECT_EQ(ErrorOf([&] { mu.data->Commit(mu.session, false); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { mu.data->Commit(mu.session, false); }),
             "Cannot commit changes. Locks of modified tables failed");
   EXPECT_FALSE(mu.Locks().HoldsLock(mu.session, t1->LockKey(), kKrxLockWrite));
   EXPECT_TRUE(mu.Locks().HoldsLock(mu.session, t1->LockKey(), kKrxLockTransactionWrite));
@@ -406,11 +399,11 @@ TEST_F(LocksMultiProcessTest, SessionLeavingWithLocksLetsThemGoAndSaysSo) {
   ASSERT_TRUE(mu.Locks().LockTable(other, key, kKrxLockRead, 10, 3));
   // Sessions of one process keep each other out as other processes would.
   EXPECT_FALSE(mu.Locks().LockTable(mu.session, key, kKrxLockExclusive, 10, 3));
-  EXPECT_EQ(ErrorOf([&] { mu.data->DisconnectSession(other); }), "Some table locks still exist");
+  EXPECT_EQ(test::ErrorMessageOf([&] { mu.data->DisconnectSession(other); }), "Some table locks still exist");
   EXPECT_TRUE(mu.Locks().LockTable(mu.session, key, kKrxLockExclusive, 10, 3));
   mu.Locks().UnlockTable(mu.session, key, kKrxLockExclusive);
   // A slot the lock file was not made for.
-  EXPECT_EQ(ErrorOf([&] { mu.Locks().LockTable(8, key, kKrxLockRead, 10, 3); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { mu.Locks().LockTable(8, key, kKrxLockRead, 10, 3); }),
             "Cannot set table lock. Try to repair database or to increase number of allowed connections");
 }
 
@@ -484,7 +477,7 @@ TEST_F(LocksMultiProcessTest, TableMadeByAnotherProcessCanBeOpened) {
     return 0;
   });
   MultiUser mu(path_);
-  EXPECT_EQ(ErrorOf([&] { mu.Table("T3"); }), "Table 'T3' not exists.");
+  EXPECT_EQ(test::ErrorMessageOf([&] { mu.Table("T3"); }), "Table 'T3' not exists.");
   child.Send('g');
   ASSERT_EQ(child.Receive(), 'm');
   EXPECT_EQ(child.Finish(), 0);

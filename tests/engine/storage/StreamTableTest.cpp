@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "ErrorMessage.h"
 #include "KrxBlobTemporaryStream.h"
 #include "KrxException.h"
 #include "KrxIndexDef.h"
@@ -21,14 +22,6 @@ namespace {
 
 using A = TKrxAdvancedType;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EKrxException& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 // Runs every case over "MEMORY" and "TEMP".
 class StreamTableTest : public ::testing::TestWithParam<bool> {
@@ -80,27 +73,27 @@ TEST_P(StreamTableTest, CreateOpenDropRenameAndTheirMessages) {
   EXPECT_EQ(row.recordID.pageNo, 1);
   big->Detach(row);
   TKrxStreamTableData::DropTable(*db_, "T2");
-  EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::CreateTable(*db_, "t1", one); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxStreamTableData::CreateTable(*db_, "t1", one); }),
             "Cannot create table. Table 't1' already exists");
-  EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::CreateTable(*db_, "T3", TKrxTableDefinition{}); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxStreamTableData::CreateTable(*db_, "T3", TKrxTableDefinition{}); }),
             "Error creating table - no fields were specified");
-  EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::OpenTable(*db_, "NOPE"); }), "Table 'NOPE' not exists.");
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxStreamTableData::OpenTable(*db_, "NOPE"); }), "Table 'NOPE' not exists.");
   TKrxTableDefinition badIndex = TKrxTableDefinition{};
   badIndex.fields.Add("FID", A::Integer);
   badIndex.indexes.push_back(KrxIndexDefFromLists("I1", "FID", "", "", false, false));
   badIndex.indexes.push_back(KrxIndexDefFromLists("I2", "FNONE", "", "", false, false));
-  EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::CreateTable(*db_, "T4", badIndex); }), "Cannot find index field 'FNONE'");
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxStreamTableData::CreateTable(*db_, "T4", badIndex); }), "Cannot find index field 'FNONE'");
   EXPECT_FALSE(TKrxStreamTableData::TableExists(*db_, "T4"));
   EXPECT_FALSE(db_->PageManager().HasChanges(kKrxEngineSession));
 
   TKrxCursor c, exclusive;
   exclusive.exclusive = true;
   t->Attach(c);
-  EXPECT_EQ(ErrorOf([&] { t->Attach(exclusive); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->Attach(exclusive); }),
             "Cannot access table 'T1' in exclusive mode. Probably the table is open by another cursors");
-  EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::DropTable(*db_, "T1"); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxStreamTableData::DropTable(*db_, "T1"); }),
             "Cannot delete table 'T1'. Table is open by another dataset");
-  EXPECT_EQ(ErrorOf([&] { TKrxStreamTableData::RenameTable(*db_, "T1", "T9"); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxStreamTableData::RenameTable(*db_, "T1", "T9"); }),
             "Cannot rename table 'T1'. Table is open by another dataset");
   Insert(*t, c, {TKrxVariant::FromInt32(7)});
   t->Detach(c);
@@ -262,15 +255,15 @@ TEST_P(StreamTableTest, ConstraintsAutoincrementAndLookups) {
   t->Attach(c);
   Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("B")});
   Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("A")});
-  EXPECT_EQ(ErrorOf([&] { Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("A")}); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("A")}); }),
             "Primary Key constraint 'PK_T' violated. Duplicate found.");
   Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("C")});
   EXPECT_EQ(t->GetField(c, 0).AsInt32(), 3);  // the failed insert gave its value back
-  EXPECT_EQ(ErrorOf([&] { Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("D")}); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("D")}); }),
             "Autoinc max value exceeded for field 'FID'");
   EXPECT_EQ(t->RecordCount(c), 3);
 
-  EXPECT_EQ(ErrorOf([&] { t->LocateByKey(c, {TKrxVariant::FromString("A")}); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->LocateByKey(c, {TKrxVariant::FromString("A")}); }),
             "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
   t->SetActiveIndex(c, "PK");
   ASSERT_TRUE(t->LocateByKey(c, {TKrxVariant::FromString("A")}));
@@ -286,7 +279,7 @@ TEST_P(StreamTableTest, ConstraintsAutoincrementAndLookups) {
 
   // Changing a key to a duplicate is refused and changes nothing.
   t->SetField(c, 1, TKrxVariant::FromString("C"));
-  EXPECT_EQ(ErrorOf([&] { t->UpdateRecord(c); }), "Primary Key constraint 'PK_T' violated. Duplicate found.");
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->UpdateRecord(c); }), "Primary Key constraint 'PK_T' violated. Duplicate found.");
   std::vector<std::string> codes;
   for (int r = t->ReadRecord(c, TKrxReadMode::First); r == kKrxRecordFound; r = t->ReadRecord(c, TKrxReadMode::Next))
     codes.push_back(t->GetField(c, 1).AsString());
@@ -297,10 +290,10 @@ TEST_P(StreamTableTest, ConstraintsAutoincrementAndLookups) {
   EXPECT_EQ(t->GetField(c, 1).AsString(), "C");
   t->RenameField("FCODE", "FNAME");
   EXPECT_EQ(t->Fields()[1].name, "FNAME");
-  EXPECT_EQ(ErrorOf([&] { t->RenameField("FID", "fname"); }), "Cannot rename field 'FID'. Field 'fname' already exists");
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->RenameField("FID", "fname"); }), "Cannot rename field 'FID'. Field 'fname' already exists");
   t->DropIndex("BYID");
   EXPECT_EQ(c.activeIndex, -1);
-  EXPECT_EQ(ErrorOf([&] { t->DropIndex("BYID"); }), "Index not found");
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->DropIndex("BYID"); }), "Index not found");
   t->CheckIndexes();
   t->Detach(c);
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "ErrorMessage.h"
 #include "KrxDatabaseDataDisk.h"
 #include "KrxException.h"
 #include "KrxLocale.h"
@@ -52,14 +53,6 @@ class TableStorageTest : public ::testing::Test {
     t.InsertRecord(c);
   }
 
-  std::string ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const EKrxException& e) {
-      return e.Message();
-    }
-    return "";
-  }
 
   test::TempDir dir_;
   std::string path_;
@@ -75,7 +68,7 @@ TEST_F(TableStorageTest, ChineseNamesDifferingInATrailLetterAreTwoTables) {
   second.fields.Add("fb", A::Integer);
   TKrxDiskTableData::CreateTable(*db_, withA, first);
   TKrxDiskTableData::CreateTable(*db_, withLowerA, second);
-  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::CreateTable(*db_, withA, second); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::CreateTable(*db_, withA, second); }),
             "Cannot create table. Table '" + withA + "' already exists");
   Reopen();
   EXPECT_EQ(TKrxDiskTableData::OpenTable(*db_, withA)->Fields()[0].name, "fa");
@@ -115,14 +108,14 @@ TEST_F(TableStorageTest, RecordSizesAndRecordsPerPage) {
 
   TKrxTableDefinition huge;
   huge.fields.Add("BIG", A::FixedChar, 5000);
-  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::CreateTable(*db_, "T2", huge); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::CreateTable(*db_, "T2", huge); }),
             "Cannot create table. Record is too large to fit in current database page. Please increase page size of "
             "database file or decrease record size");
-  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::CreateTable(*db_, "T1", one); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::CreateTable(*db_, "T1", one); }),
             "Cannot create table. Table 'T1' already exists");
-  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::CreateTable(*db_, "T3", TKrxTableDefinition{}); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::CreateTable(*db_, "T3", TKrxTableDefinition{}); }),
             "Error creating table - no fields were specified");
-  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::OpenTable(*db_, "NOPE"); }), "Table 'NOPE' not exists.");
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::OpenTable(*db_, "NOPE"); }), "Table 'NOPE' not exists.");
 }
 
 TEST_F(TableStorageTest, RecordsSurviveReopenInPhysicalAndIndexOrder) {
@@ -165,7 +158,7 @@ TEST_F(TableStorageTest, RecordsSurviveReopenInPhysicalAndIndexOrder) {
   EXPECT_EQ(t->GetField(c, 1).AsUtf8(), "铜芯");
   EXPECT_FALSE(t->LocateByKey(c, {TKrxVariant::FromString("nothing")}));
   t->SetActiveIndex(c, "");
-  EXPECT_EQ(ErrorOf([&] { t->LocateByKey(c, {TKrxVariant::FromInt32(1)}); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->LocateByKey(c, {TKrxVariant::FromInt32(1)}); }),
             "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
 }
 
@@ -210,14 +203,14 @@ TEST_F(TableStorageTest, AutoincrementMaximumWithAndWithoutCycle) {
     }
     EXPECT_EQ(t->LastAutoIncValue(0, 0), 3);
     if (!cycle) {
-      EXPECT_EQ(ErrorOf([&] { Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("x")}); }),
+      EXPECT_EQ(test::ErrorMessageOf([&] { Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("x")}); }),
                 "Autoinc max value exceeded for field 'FID'");
       EXPECT_EQ(t->RecordCount(c), 3);
     } else {
       Insert(*t, c, {TKrxVariant(), TKrxVariant::FromString("x")});
       EXPECT_EQ(t->GetField(c, 0).AsInt32(), 0);
     }
-    EXPECT_EQ(ErrorOf([&] { t->LastAutoIncValue(5, 0); }),
+    EXPECT_EQ(test::ErrorMessageOf([&] { t->LastAutoIncValue(5, 0); }),
               "No SequenceLastValue in session for sequence 'FID'. Call GetNextVal first");
   }
   // An explicit value raises the current value; it survives reopening.
@@ -307,7 +300,7 @@ TEST_F(TableStorageTest, ConstraintsAndTheirMessages) {
       {{TKrxVariant::FromInt32(4), TKrxVariant(), q(100.5)},
        "Constraint 'CHK' violated. Value in field 'FQTY' cannot be greater than '100'"},
   };
-  for (const Case& k : kCases) EXPECT_EQ(ErrorOf([&] { Insert(*t, c, k.values); }), k.message);
+  for (const Case& k : kCases) EXPECT_EQ(test::ErrorMessageOf([&] { Insert(*t, c, k.values); }), k.message);
   EXPECT_EQ(t->RecordCount(c), 2);
   // Updating a record to its own key is no duplicate; to another's is.
   ASSERT_EQ(t->ReadRecord(c, TKrxReadMode::First), kKrxRecordFound);
@@ -315,7 +308,7 @@ TEST_F(TableStorageTest, ConstraintsAndTheirMessages) {
   t->UpdateRecord(c);
   t->SetField(c, 0, TKrxVariant());
   t->SetField(c, 1, TKrxVariant::FromString("b"));
-  EXPECT_EQ(ErrorOf([&] { t->UpdateRecord(c); }), "Primary Key constraint 'PK_T' violated. Duplicate found.");
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->UpdateRecord(c); }), "Primary Key constraint 'PK_T' violated. Duplicate found.");
 }
 
 TEST_F(TableStorageTest, RandomisedChangesMatchAModelAcrossReopen) {
@@ -476,21 +469,21 @@ TEST_F(TableStorageTest, DropRenameEmptyAndIndexChanges) {
     TKrxCursor c;
     auto t = Open("A", c);
     for (int i = 0; i < 10; ++i) Insert(*t, c, {TKrxVariant::FromInt32(9 - i), TKrxVariant::FromString("n")});
-    EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::DropTable(*db_, "A", 0); }),
+    EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::DropTable(*db_, "A", 0); }),
               "Cannot delete table 'A'. Table is open by another dataset");
-    EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::RenameTable(*db_, "A", "B", 0); }),
+    EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::RenameTable(*db_, "A", "B", 0); }),
               "Cannot rename table 'A'. Table is open by another dataset");
     t->AddIndex(0, KrxIndexDefFromLists("BYID", "FID", "", "", false, false));
     t->SetActiveIndex(c, "BYID");
     ASSERT_EQ(t->ReadRecord(c, TKrxReadMode::First), kKrxRecordFound);
     EXPECT_EQ(t->GetField(c, 0).AsInt32(), 0);
-    EXPECT_EQ(ErrorOf([&] { t->RenameField(0, "FID", "fname"); }),
+    EXPECT_EQ(test::ErrorMessageOf([&] { t->RenameField(0, "FID", "fname"); }),
               "Cannot rename field 'FID'. Field 'fname' already exists");
-    EXPECT_EQ(ErrorOf([&] { t->RenameField(0, "NOPE", "X"); }), "Field 'NOPE' not found");
+    EXPECT_EQ(test::ErrorMessageOf([&] { t->RenameField(0, "NOPE", "X"); }), "Field 'NOPE' not found");
     t->RenameField(0, "FID", "FCODE");
     t->DropIndex(0, "BYID");
     EXPECT_EQ(c.activeIndex, -1);
-    EXPECT_EQ(ErrorOf([&] { t->DropIndex(0, "BYID"); }), "Index not found");
+    EXPECT_EQ(test::ErrorMessageOf([&] { t->DropIndex(0, "BYID"); }), "Index not found");
     t->Empty(0);
     EXPECT_EQ(t->RecordCount(c), 0);
     EXPECT_EQ(t->ReadRecord(c, TKrxReadMode::First), kKrxTableEmpty);
@@ -643,7 +636,7 @@ TEST_F(TableStorageTest, DeletingOnAPageWhoseSlotsDisagreeWithItsCountIsRefused)
   }
   db_->Commit(0, false);
   ASSERT_EQ(t->ReadRecord(c, TKrxReadMode::First), kKrxRecordFound);
-  EXPECT_EQ(ErrorOf([&] { t->DeleteRecord(c); }), "Invalid number of records on page");
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->DeleteRecord(c); }), "Invalid number of records on page");
   t->Detach(c);
 }
 

@@ -13,32 +13,21 @@
 #include "KrxException.h"
 #include "KrxPageCheck.h"
 #include "KrxTableDataDisk.h"
+#include "ErrorMessage.h"
 #include "KrxTempDir.h"
+#include "MultiUserConnection.h"
 #include "SessionsTestChild.h"
 
 namespace krx {
 namespace {
 
-// One connected multi-user session on its own database object.
-struct MultiUser {
-  explicit MultiUser(const std::string& path) : data(std::make_unique<TKrxDiskDatabaseData>(path)) {
-    bool multiUser = true, readOnly = false;
-    data->Open({}, multiUser, false, readOnly);
-    session = data->ConnectSession();
-  }
-  ~MultiUser() {
-    try {
-      data->DisconnectSession(session);
-    } catch (...) {
-    }
-  }
+// A connection with the table calls of these tests.
+struct MultiUser : test::Connection {
+  using test::Connection::Connection;
   std::shared_ptr<TKrxDiskTableData> Table(const std::string& name) {
     return TKrxDiskTableData::OpenTable(*data, name);
   }
   bool Exists(const std::string& name) { return TKrxDiskTableData::TableExists(*data, name); }
-
-  std::unique_ptr<TKrxDiskDatabaseData> data;
-  int32_t session = -1;
 };
 
 TKrxTableDefinition ItemTable() {
@@ -66,15 +55,6 @@ void Insert(TKrxDiskTableData& t, TKrxCursor& c, int id) {
   t.InsertRecord(c);
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EKrxException& e) {
-    return e.Message();
-  }
-  return {};
-}
-
 // Lock retries of this process end at once: a refusal is seen without its
 // waits.
 class NoLockPauses {
@@ -89,6 +69,12 @@ class TablesMultiProcessTest : public ::testing::Test {
     TKrxDiskDatabaseData data(path_);
     data.CreateDatabase({}, 8, 4096, 16);
     data.Close();
+  }
+
+  // Table "t" of ItemTable(), made by a session that is gone again.
+  void CreateItemTable() {
+    MultiUser setup(path_);
+    TKrxDiskTableData::CreateTable(*setup.data, "t", ItemTable());
   }
 
   // Every index of the table holds every record, and every page of the
@@ -136,7 +122,7 @@ TEST_F(TablesMultiProcessTest, TwoProcessesCreateTablesInTurnAndBothSeeAll) {
   child.Send('b');
   ASSERT_EQ(child.Receive(), 'b');
   TKrxDiskTableData::CreateTable(*user.data, "c", ItemTable());
-  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::CreateTable(*user.data, "B", ItemTable()); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::CreateTable(*user.data, "B", ItemTable()); }),
             "Cannot create table. Table 'B' already exists");
   child.Send('x');
   EXPECT_EQ(child.Finish(), 0);
@@ -147,10 +133,7 @@ TEST_F(TablesMultiProcessTest, TwoProcessesCreateTablesInTurnAndBothSeeAll) {
 
 TEST_F(TablesMultiProcessTest, TableDroppedAndMadeAgainByAnotherProcessIsLoadedAfresh) {
   std::string path = path_;
-  {
-    MultiUser setup(path_);
-    TKrxDiskTableData::CreateTable(*setup.data, "t", ItemTable());
-  }
+  CreateItemTable();
   test::ChildProcess child([path](test::ChildProcess& self) {
     if (self.Await() != 'd') return 2;
     MultiUser user(path);
@@ -167,9 +150,9 @@ TEST_F(TablesMultiProcessTest, TableDroppedAndMadeAgainByAnotherProcessIsLoadedA
   std::shared_ptr<TKrxDiskTableData> loaded = user.Table("t");
   child.Send('d');
   ASSERT_EQ(child.Receive(), 'd');
-  EXPECT_EQ(ErrorOf([&] { user.Table("t"); }), "Table 't' not exists.");
+  EXPECT_EQ(test::ErrorMessageOf([&] { user.Table("t"); }), "Table 't' not exists.");
   TKrxCursor c(user.session);
-  EXPECT_EQ(ErrorOf([&] { loaded->Attach(c); }), "Table 't' not exists.");
+  EXPECT_EQ(test::ErrorMessageOf([&] { loaded->Attach(c); }), "Table 't' not exists.");
   child.Send('m');
   ASSERT_EQ(child.Receive(), 'm');
   EXPECT_EQ(child.Finish(), 0);
@@ -179,10 +162,7 @@ TEST_F(TablesMultiProcessTest, TableDroppedAndMadeAgainByAnotherProcessIsLoadedA
 }
 
 TEST_F(TablesMultiProcessTest, OpeningATableWaitsForTheTablesLock) {
-  {
-    MultiUser setup(path_);
-    TKrxDiskTableData::CreateTable(*setup.data, "t", ItemTable());
-  }
+  CreateItemTable();
   std::string path = path_;
   test::ChildProcess child([path](test::ChildProcess& self) {
     MultiUser user(path);
@@ -196,7 +176,7 @@ TEST_F(TablesMultiProcessTest, OpeningATableWaitsForTheTablesLock) {
   ASSERT_EQ(child.Receive(), 'l');
   MultiUser user(path_);
   user.data->DiskPageManager().SetLockRetry(3, 5);
-  EXPECT_EQ(ErrorOf([&] { user.Table("t"); }), "Database tables are locked");
+  EXPECT_EQ(test::ErrorMessageOf([&] { user.Table("t"); }), "Database tables are locked");
   child.Send('g');
   ASSERT_EQ(child.Receive(), 'u');
   auto t = user.Table("t");
@@ -207,10 +187,7 @@ TEST_F(TablesMultiProcessTest, OpeningATableWaitsForTheTablesLock) {
 }
 
 TEST_F(TablesMultiProcessTest, DefinitionChangesWaitUntilNoOtherProcessHasTheTableOpen) {
-  {
-    MultiUser setup(path_);
-    TKrxDiskTableData::CreateTable(*setup.data, "t", ItemTable());
-  }
+  CreateItemTable();
   std::string path = path_;
   test::ChildProcess child([path](test::ChildProcess& self) {
     MultiUser user(path);
@@ -229,13 +206,13 @@ TEST_F(TablesMultiProcessTest, DefinitionChangesWaitUntilNoOtherProcessHasTheTab
   MultiUser user(path_);
   auto t = user.Table("t");
   const int32_t s = user.session;
-  EXPECT_EQ(ErrorOf([&] { t->AddIndex(s, IndexOn("ixid", "fid")); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->AddIndex(s, IndexOn("ixid", "fid")); }),
             "Cannot add index to table 't'. Table is open by another dataset");
-  EXPECT_EQ(ErrorOf([&] { t->DropIndex(s, "ixname"); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->DropIndex(s, "ixname"); }),
             "Cannot delete index of table 't'. Table is open by another dataset");
-  EXPECT_EQ(ErrorOf([&] { t->RenameField(s, "fname", "ftitle"); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { t->RenameField(s, "fname", "ftitle"); }),
             "Cannot rename field of table 't'. Table is open by another dataset");
-  EXPECT_EQ(ErrorOf([&] { TKrxDiskTableData::DropTable(*user.data, "t", s); }),
+  EXPECT_EQ(test::ErrorMessageOf([&] { TKrxDiskTableData::DropTable(*user.data, "t", s); }),
             "Cannot delete table 't'. Table is open by another dataset");
   EXPECT_EQ(t->IndexDefs().size(), 1u);
   EXPECT_EQ(t->Fields()[1].name, "fname");
@@ -253,10 +230,7 @@ TEST_F(TablesMultiProcessTest, DefinitionChangesWaitUntilNoOtherProcessHasTheTab
 // B adds an index and drops another meanwhile. A's next rows go into the new
 // index and never into the dropped one's pages.
 TEST_F(TablesMultiProcessTest, ProcessThatLoadedATableGoesByTheDefinitionAnotherProcessChanged) {
-  {
-    MultiUser setup(path_);
-    TKrxDiskTableData::CreateTable(*setup.data, "t", ItemTable());
-  }
+  CreateItemTable();
   std::string path = path_;
   test::ChildProcess child([path](test::ChildProcess& self) {
     MultiUser user(path);
