@@ -171,6 +171,9 @@ CREATE TABLE cqsalebill(
 
 CREATE INDEX i_salebill_interid ON cqsalebill(FInterID);
 CREATE INDEX i_product_class ON cqproduct(FClassID);
+-- A product is read, changed and deleted by its ID, and the next ID is the
+-- largest one plus 1.
+CREATE INDEX i_product_model ON cqproduct(FModelID);
 
 -- Lookup lists.
 CREATE TABLE cqUnit(

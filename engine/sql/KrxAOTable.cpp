@@ -113,15 +113,34 @@ void TKrxAOTable::DoOpen(TKrxExecSession& querySession) {
     for (TKrxExprNode* filter : filters_)
       if (ReadsBlob(*filter)) filtersReadBlobs_ = true;
   auto cursor = std::make_unique<TKrxCursor>(session.SessionID());
+  std::vector<int> fieldsRead = filterFields_;
+  fieldsRead.insert(fieldsRead.end(), laterFields_.begin(), laterFields_.end());
+  cursor->readRuns = KrxRecordRunsOfFields(table_->Fields(), std::move(fieldsRead));
   cursor->inTransaction = session.InTransaction();
   cursor->lingering = lingering_;
   table_->Attach(*cursor);
   cursor_ = std::move(cursor);
   started_ = false;
   atFirst_ = false;
+  if (filters_.empty() && extremeField_ >= 0 && OpenExtreme()) return;
   TKrxIndexRange range;
   if (KrxFindIndexRange(filters_, *this, *table_, range) && OpenIndexRange(session, range)) return;
   scan_ = TScan::Table;
+}
+
+bool TKrxAOTable::OpenExtreme() {
+  int indexNo = -1;
+  bool descending = false;
+  if (!KrxIndexOrderingColumn(*table_, extremeField_, indexNo, descending)) return false;
+  // The extreme sits at the index's last entry for MAX of an ascending
+  // index; NULLs, wherever the index keeps them, are walked past.
+  extremeForward_ = extremeGreatest_ == descending;
+  table_->SetActiveIndex(*cursor_, table_->IndexDefs()[static_cast<size_t>(indexNo)].name);
+  const TKrxReadMode edge = extremeForward_ ? TKrxReadMode::First : TKrxReadMode::Last;
+  const bool positioned = table_->Data().ReadRecord(*cursor_, edge) == kKrxRecordFound;
+  scan_ = positioned ? TScan::Extreme : TScan::None;
+  atFirst_ = positioned;
+  return true;
 }
 
 bool TKrxAOTable::OpenIndexRange(TKrxExecSession& session, const TKrxIndexRange& range) {
@@ -169,6 +188,14 @@ bool TKrxAOTable::Step() {
       else if (table_->Data().ReadRecord(*cursor_, TKrxReadMode::Next) != kKrxRecordFound) break;
       if (!PastRangeEnd()) return true;
       break;
+    case TScan::Extreme:
+      if (atFirst_) atFirst_ = false;
+      else if (table_->Data().ReadRecord(*cursor_, extremeForward_ ? TKrxReadMode::Next : TKrxReadMode::Prior) !=
+               kKrxRecordFound)
+        break;
+      // The first value that is not NULL is the extreme: the scan ends with it.
+      if (!KrxRecordFieldIsNull(cursor_->record.data(), extremeField_)) scan_ = TScan::None;
+      return true;
   }
   scan_ = TScan::None;
   return false;

@@ -47,6 +47,14 @@ class TKrxAOTable : public TKrxAO {
   // only needs the records (DELETE, an UPDATE whose values read no BLOB)
   // turns it off, and the BLOB columns of its rows then read as NULL.
   void SetKeepBlobValues(bool keep) { keepBlobValues_ = keep; }
+  // The statement needs only the least (or greatest) value of one column,
+  // NULLs aside: MIN or MAX alone over the table. With no condition and an
+  // index ordering the column, the scan then walks the index from that end
+  // and ends after the first record whose value is not NULL.
+  void SetExtremeOnly(int fieldNo, bool greatest) {
+    extremeField_ = fieldNo;
+    extremeGreatest_ = greatest;
+  }
   // True when the expression reads a BLOB column of this table, or may read
   // one through a nested query.
   bool ReadsBlob(TKrxExprNode& node) const;
@@ -61,6 +69,9 @@ class TKrxAOTable : public TKrxAO {
   // Places the cursor at the start of an index range; false when the
   // range's values do not suit the index (the whole table is read then).
   bool OpenIndexRange(TKrxExecSession& session, const TKrxIndexRange& range);
+  // Places the cursor at the end of an index where the wanted extreme is;
+  // false when no index orders the column.
+  bool OpenExtreme();
   // Moves the cursor to the next record of the scan; false past its end.
   bool Step();
   // Whether the record at the cursor is past the end of the index range.
@@ -91,7 +102,7 @@ class TKrxAOTable : public TKrxAO {
   bool keepBlobValues_ = true;
   // The scan while open.
   std::unique_ptr<TKrxCursor> cursor_;
-  enum class TScan { None, Table, Range } scan_ = TScan::None;
+  enum class TScan { None, Table, Range, Extreme } scan_ = TScan::None;
   bool started_ = false;   // the cursor stands on the scan's first record or later
   bool atFirst_ = false;   // the cursor stands on a record not yet taken
   int rangeField_ = -1;
@@ -99,6 +110,9 @@ class TKrxAOTable : public TKrxAO {
   bool rangeHasEnd_ = false;
   TKrxVariant rangeEnd_;
   TKrxVariant rangeValue_;
+  int extremeField_ = -1;
+  bool extremeGreatest_ = false;
+  bool extremeForward_ = true;  // the walk's direction through the index
 };
 
 }  // namespace krx

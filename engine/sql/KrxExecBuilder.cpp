@@ -331,6 +331,26 @@ bool IsGroupColumn(const std::vector<int>& groupColumns, int column) {
   return std::find(groupColumns.begin(), groupColumns.end(), column) != groupColumns.end();
 }
 
+// When every item is MIN of one column of the table, or every item MAX of
+// it, the table is told that only that extreme matters.
+void NoteExtremeOnly(TKrxAOTable& table, const std::vector<TKrxAOItem>& items) {
+  int column = -1;
+  bool greatest = false;
+  for (const TKrxAOItem& item : items) {
+    const TKrxExprNode* root = item.expression ? item.expression->Root() : nullptr;
+    if (!root || (root->Operation() != eoAggMin && root->Operation() != eoAggMax) || root->ChildCount() != 1) return;
+    const TKrxExprNode& argument = root->Child(0);
+    if (argument.Operation() != eoField) return;
+    const auto& field = static_cast<const TKrxExprNodeField&>(argument);
+    const bool max = root->Operation() == eoAggMax;
+    if (field.Source() != &table || field.Column() < 0) return;
+    if (column >= 0 && (field.Column() != column || max != greatest)) return;
+    column = field.Column();
+    greatest = max;
+  }
+  if (column >= 0) table.SetExtremeOnly(column, greatest);
+}
+
 }  // namespace
 
 std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildSelect(const TKrxSQLSelect& select) {
@@ -433,6 +453,8 @@ std::unique_ptr<TKrxAO> TKrxQueryBuilder::BuildSelect(const TKrxSQLSelect& selec
           throw EKrxException(KrxError::ExpressionNotGroupable, item.name, item.name);
       }
     }
+    const bool hasHaving = select.Having() && select.Having()->Root();
+    if (table && groupColumns.empty() && !hasHaving) NoteExtremeOnly(*table, items);
     auto group = std::make_unique<TKrxAOGroupBy>(std::move(from), std::move(items), std::move(groupColumns), runtime_);
     if (TKrxExpression* having = select.Having()) {
       if (having->Root()) {

@@ -135,6 +135,13 @@ bool KrxFindIndexRange(const std::vector<TKrxExprNode*>& conditions, const IKrxR
   return range.indexNo >= 0;
 }
 
+bool KrxIndexOrderingColumn(TKrxExecTable& data, int fieldNo, int& indexNo, bool& descending) {
+  if (!OrderedLikeConditions(data.Fields()[static_cast<size_t>(fieldNo)].storageType)) return false;
+  if (!LeadsIndex(data, fieldNo, false, indexNo)) return false;
+  descending = data.IndexDefs()[static_cast<size_t>(indexNo)].columns[0].descending;
+  return true;
+}
+
 bool KrxIndexKeyValue(TKrxExprNode& node, TKrxStorageType keyType, const TKrxValueFormat& format, TKrxVariant& key) {
   key = node.Evaluate();
   if (key.IsNull()) return false;

@@ -31,6 +31,11 @@ struct TKrxIndexRange {
 bool KrxFindIndexRange(const std::vector<TKrxExprNode*>& conditions, const IKrxRowSource& table,
                        TKrxExecTable& data, TKrxIndexRange& range);
 
+// An index whose first column is the number or date/time column `fieldNo`,
+// holding its values in their own order (ascending, or descending when
+// `descending` comes back true): MIN and MAX are at its two ends.
+bool KrxIndexOrderingColumn(TKrxExecTable& data, int fieldNo, int& indexNo, bool& descending);
+
 // A bound's value as the index holds the column: a quoted date read with
 // the session's date format, then converted to the column's storage type.
 // False when the value is NULL or does not convert (the scan then reads

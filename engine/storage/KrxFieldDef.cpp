@@ -224,6 +224,21 @@ void KrxRecordFromDisk(const TKrxFieldDefs& defs, const uint8_t* disk, uint8_t* 
       [&](size_t at, size_t length) { std::memset(memory + at, 0, length); });
 }
 
+std::vector<TKrxByteRun> KrxRecordRunsOfFields(const TKrxFieldDefs& defs, std::vector<int> fieldNos) {
+  std::vector<TKrxByteRun> runs;
+  if (defs.HasBlobs()) return runs;
+  std::sort(fieldNos.begin(), fieldNos.end());
+  runs.push_back({0, static_cast<uint32_t>(defs.NullBitmapSize())});
+  for (int fieldNo : fieldNos) {
+    const TKrxFieldDef& f = defs.Field(fieldNo);
+    TKrxByteRun& last = runs.back();
+    if (last.offset + last.length == f.memoryOffset) last.length += static_cast<uint32_t>(f.memorySize);
+    else if (last.offset + last.length < f.memoryOffset)
+      runs.push_back({static_cast<uint32_t>(f.memoryOffset), static_cast<uint32_t>(f.memorySize)});
+  }
+  return runs;
+}
+
 void KrxCheckRemaining(size_t size, size_t offset, size_t count) {
   if (offset > size || size - offset < count) throw EKrxException(KrxError::InvalidTableHeaderData);
 }

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -137,6 +138,21 @@ void KrxSetRecordField(const TKrxFieldDefs& defs, uint8_t* record, int fieldNo, 
 // memory form gets as 0).
 void KrxRecordToDisk(const TKrxFieldDefs& defs, const uint8_t* memory, uint8_t* disk);
 void KrxRecordFromDisk(const TKrxFieldDefs& defs, const uint8_t* disk, uint8_t* memory);
+
+// A stretch of a record's bytes.
+struct TKrxByteRun {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+// The bytes of a record that a reader of the given fields needs: the null
+// flags and those fields, in runs merged where they touch. Empty when the
+// table has BLOB fields, whose records are laid out differently in memory
+// and on disk.
+std::vector<TKrxByteRun> KrxRecordRunsOfFields(const TKrxFieldDefs& defs, std::vector<int> fieldNos);
+// Copies those runs of a record laid out alike at both ends.
+inline void KrxCopyRecordRuns(const std::vector<TKrxByteRun>& runs, const uint8_t* from, uint8_t* to) {
+  for (const TKrxByteRun& run : runs) std::memcpy(to + run.offset, from + run.offset, run.length);
+}
 
 // Length-prefixed strings of definitions: one length byte and the bytes.
 void KrxWriteShortString(std::vector<uint8_t>& out, std::string_view text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "KrxFieldDef.h"
 #include "KrxRecordPage.h"
 
 namespace krx {
@@ -55,6 +56,20 @@ struct TKrxCursor {
     uint64_t pageSetEpoch = 0;
     int32_t changeCounter = 0;
   } knownPage;
+  // The parts of the record its reader decodes (KrxRecordRunsOfFields);
+  // empty for the whole record. A physical-order step then fills no more.
+  std::vector<TKrxByteRun> readRuns;
+  // The records after the current one on its page, in the scan's
+  // direction, taken in the same visit of the page: while that page is
+  // still known, the next steps need not look for it again.
+  struct PageReadAhead {
+    KnownRecordPage page;  // the page, and what it was read under
+    bool forward = true;
+    uint16_t after = 0;  // the slot the next record follows
+    size_t next = 0;
+    std::vector<uint16_t> slots;
+    std::vector<std::vector<uint8_t>> records;
+  } readAhead;
 };
 
 }  // namespace krx

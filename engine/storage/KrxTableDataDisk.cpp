@@ -819,13 +819,13 @@ bool TKrxDiskTableData::PhysicalFirst(int32_t session, TKrxRecordID& id, bool la
 
 bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool forward) {
   TKrxHeldPage page;
-  return PhysicalStep(session, id, forward, false, page);
+  return PhysicalStep(session, id, forward, TStepFrom::Lookup, page);
 }
 
-bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool forward, bool pageKnown,
+bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool forward, TStepFrom from,
                                      TKrxHeldPage& page) {
   int count;
-  if (pageKnown || pageIndex_->FindPage(session, id.pageNo, count)) {
+  if (from == TStepFrom::KnownPage || (from == TStepFrom::Lookup && pageIndex_->FindPage(session, id.pageNo, count))) {
     page = TKrxHeldPage(pm_.GetPage(session, id.pageNo, false, kRecordPageType));
     TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
     int slot = forward ? view.NextOccupied(id.slot) : view.PriorOccupied(id.slot);
@@ -1194,15 +1194,73 @@ int TKrxDiskTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {
 }
 
 bool TKrxDiskTableData::ReadPhysicalStep(TKrxCursor& cursor, bool forward) {
+  TStepFrom from = TStepFrom::Lookup;
+  if (StepReadAhead(cursor, forward, from)) return true;
   TKrxRecordID id = cursor.recordID;
   TKrxHeldPage page;
-  if (!PhysicalStep(cursor.session, id, forward, IsKnownRecordPage(cursor, id.pageNo), page)) return false;
-  if (blobs_) ReleaseBufferCaches(cursor.record.data(), true);
+  if (!PhysicalStep(cursor.session, id, forward, from, page)) return false;
   TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
-  KrxRecordFromDisk(fields_, view.Slot(id.slot), cursor.record.data());
+  CopyToCursor(cursor, view.Slot(id.slot));
   cursor.recordID = id;
   cursor.position = TKrxCursorPosition::OnRecord;
   RememberRecordPage(cursor);
+  ReadAhead(cursor, view, forward);
+  return true;
+}
+
+void TKrxDiskTableData::CopyToCursor(TKrxCursor& cursor, const uint8_t* slot) {
+  if (blobs_) {
+    ReleaseBufferCaches(cursor.record.data(), true);
+    KrxRecordFromDisk(fields_, slot, cursor.record.data());
+  } else if (cursor.readRuns.empty()) {
+    std::memcpy(cursor.record.data(), slot, fields_.DiskRecordSize());
+  } else {
+    KrxCopyRecordRuns(cursor.readRuns, slot, cursor.record.data());
+  }
+}
+
+void TKrxDiskTableData::ReadAhead(TKrxCursor& cursor, const TKrxRecordPageView& view, bool forward) const {
+  TKrxCursor::PageReadAhead& ahead = cursor.readAhead;
+  ahead.slots.clear();
+  ahead.next = 0;
+  ahead.page = cursor.knownPage;
+  ahead.forward = forward;
+  ahead.after = cursor.recordID.slot;
+  if (blobs_) return;
+  for (int slot = cursor.recordID.slot;;) {
+    slot = forward ? view.NextOccupied(slot) : view.PriorOccupied(slot);
+    if (slot < 0) break;
+    const size_t k = ahead.slots.size();
+    if (ahead.records.size() <= k) ahead.records.emplace_back(fields_.MemoryRecordSize(), 0);
+    std::vector<uint8_t>& record = ahead.records[k];
+    if (cursor.readRuns.empty()) std::memcpy(record.data(), view.Slot(slot), fields_.DiskRecordSize());
+    else KrxCopyRecordRuns(cursor.readRuns, view.Slot(slot), record.data());
+    ahead.slots.push_back(static_cast<uint16_t>(slot));
+  }
+}
+
+bool TKrxDiskTableData::StepReadAhead(TKrxCursor& cursor, bool forward, TStepFrom& from) const {
+  TKrxCursor::PageReadAhead& ahead = cursor.readAhead;
+  if (!IsKnownRecordPage(cursor, cursor.recordID.pageNo)) {
+    from = TStepFrom::Lookup;
+    return false;
+  }
+  const TKrxCursor::KnownRecordPage& known = cursor.knownPage;
+  if (blobs_ || ahead.forward != forward || ahead.after != cursor.recordID.slot || ahead.page.pageNo != known.pageNo ||
+      ahead.page.session != known.session || ahead.page.pageSetEpoch != known.pageSetEpoch ||
+      ahead.page.changeCounter != known.changeCounter) {
+    from = TStepFrom::KnownPage;
+    return false;
+  }
+  if (ahead.next >= ahead.slots.size()) {
+    from = TStepFrom::PageDone;
+    return false;
+  }
+  // The record buffers change places: the cursor's becomes a read-ahead
+  // buffer, to be filled again on the next page.
+  cursor.record.swap(ahead.records[ahead.next]);
+  cursor.recordID.slot = ahead.slots[ahead.next++];
+  ahead.after = cursor.recordID.slot;
   return true;
 }
 

@@ -288,12 +288,24 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   bool ReadSlot(int32_t session, const TKrxRecordID& id, uint8_t* record, bool verifyPage = true);
   bool PhysicalFirst(int32_t session, TKrxRecordID& id, bool last);
   bool PhysicalStep(int32_t session, TKrxRecordID& id, bool forward);
-  // As above, with the page of the step found held; pageKnown: id's page is
-  // known to be one of the table's (see IsKnownRecordPage).
-  bool PhysicalStep(int32_t session, TKrxRecordID& id, bool forward, bool pageKnown, TKrxHeldPage& page);
+  // What a step knows of the page it starts from: nothing (it is looked up
+  // in the record page index), that it is one of the table's (see
+  // IsKnownRecordPage), or that it holds no further record that way.
+  enum class TStepFrom { Lookup, KnownPage, PageDone };
+  // As above, with the page of the step found held.
+  bool PhysicalStep(int32_t session, TKrxRecordID& id, bool forward, TStepFrom from, TKrxHeldPage& page);
   // A cursor's step in physical order, the record copied from the page the
   // step found; false past the end.
   bool ReadPhysicalStep(TKrxCursor& cursor, bool forward);
+  // The record's part the cursor reads, copied from its slot.
+  void CopyToCursor(TKrxCursor& cursor, const uint8_t* slot);
+  // Fills the cursor's read-ahead with the records after its current one on
+  // that page; a table with BLOB fields reads none ahead (their buffers
+  // belong to the cursor's record).
+  void ReadAhead(TKrxCursor& cursor, const TKrxRecordPageView& view, bool forward) const;
+  // The next record from the read-ahead, when it still stands for the page
+  // (true); else where the step has to start.
+  bool StepReadAhead(TKrxCursor& cursor, bool forward, TStepFrom& from) const;
   // A physical-order cursor remembers the record page it stands on, as
   // found in the record page index; no page can have left the table while
   // the page managers' page sets and the change counter (which other

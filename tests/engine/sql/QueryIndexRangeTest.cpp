@@ -102,6 +102,52 @@ TEST_F(IndexRangeTest, EveryConditionFindsWhatAFullScanFinds) {
   }
 }
 
+// MIN or MAX alone over a table is read from an end of an index on the
+// column, walking past the NULLs; it must give what the scan gives, for
+// descending indexes too, and leave every other statement to the scan.
+TEST_F(IndexRangeTest, MinAndMaxAreWhatAFullScanGives) {
+  db.Run("create table falling (id integer, qty float, fday date, small smallint, name varchar(10))");
+  for (const char* column : {"id", "qty", "fday", "small"})
+    db.Run(std::string("create index i_") + column + " on falling (" + column + " desc)");
+  db.Run("insert into falling select * from plain");
+  const char* statements[] = {
+      "select max(id) from %s",
+      "select min(id) from %s",
+      "select max(qty) as most, max(qty) from %s",
+      "select min(qty) from %s",
+      "select max(fday) from %s",
+      "select min(fday) from %s",
+      "select min(small) from %s",
+      "select max(small) from %s",
+      "select min(name), max(name) from %s",
+      "select min(id), max(id) from %s",
+      "select max(id), count(*) from %s",
+      "select max(id) from %s where id < 5",
+      "select min(qty) from %s where name > 'c'",
+      "select max(id) from %s having max(id) > 100",
+      "select max(id) from %s group by small",
+  };
+  for (const char* statement : statements) {
+    char text[160];
+    std::snprintf(text, sizeof text, statement, "plain");
+    const Rows expected = db.Rows(text);
+    for (const char* table : {"indexed", "falling", "memory indexed"}) {
+      std::snprintf(text, sizeof text, statement, table);
+      EXPECT_EQ(db.Rows(text), expected) << text;
+    }
+  }
+  // All NULL, and no rows at all.
+  for (const char* table : {"plain", "indexed", "falling"}) {
+    db.Run(std::string("update ") + table + " set qty = NULL");
+    db.Run(std::string("delete from ") + table + " where id is not null");
+    EXPECT_EQ(db.Rows(std::string("select max(qty), max(qty) from ") + table), (Rows{"NULL|NULL"})) << table;
+    EXPECT_EQ(db.Rows(std::string("select min(qty) from ") + table), (Rows{"NULL"})) << table;
+    EXPECT_EQ(db.Rows(std::string("select min(id) from ") + table), (Rows{"NULL"})) << table;
+    db.Run(std::string("delete from ") + table);
+    EXPECT_EQ(db.Rows(std::string("select max(id) from ") + table), (Rows{"NULL"})) << table;
+  }
+}
+
 TEST_F(IndexRangeTest, ARangeIsReadInTheIndexOrder) {
   // Without ORDER BY the rows come as the index holds them: the range was
   // read from the index, not from a scan of the records as written.
