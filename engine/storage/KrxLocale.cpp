@@ -178,26 +178,28 @@ std::string KrxGbToUtf8(std::string_view gb) {
   // Straight from the two-byte table, as GbToUtf16Into reads it; anything
   // else through UTF-16 and ICU.
   const char16_t* table = TwoByteTable();
-  std::string out;
-  out.reserve(gb.size() + gb.size() / 2);
+  // A two-byte character takes at most three bytes in UTF-8.
+  std::string out(gb.size() + gb.size() / 2, '\0');
+  char* to = out.data();
   for (size_t i = 0; i < gb.size();) {
     const auto lead = static_cast<unsigned char>(gb[i]);
     if (lead < 0x80) {
-      out += static_cast<char>(lead);
+      *to++ = static_cast<char>(lead);
       ++i;
       continue;
     }
     const char16_t unit = i + 1 < gb.size() ? table[lead << 8 | static_cast<unsigned char>(gb[i + 1])] : 0;
     if (unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return KrxUtf16ToUtf8(KrxGbToUtf16(gb));
     if (unit < 0x800) {
-      out += static_cast<char>(0xC0 | (unit >> 6));
+      *to++ = static_cast<char>(0xC0 | (unit >> 6));
     } else {
-      out += static_cast<char>(0xE0 | (unit >> 12));
-      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      *to++ = static_cast<char>(0xE0 | (unit >> 12));
+      *to++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
     }
-    out += static_cast<char>(0x80 | (unit & 0x3F));
+    *to++ = static_cast<char>(0x80 | (unit & 0x3F));
     i += 2;
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KrxFieldDef.h"
+#include "KrxKeyPath.h"
 #include "KrxRecordPage.h"
 
 namespace krx {
@@ -56,6 +57,16 @@ struct TKrxCursor {
     uint64_t pageSetEpoch = 0;
     int32_t changeCounter = 0;
   } knownPage;
+  // Where an index-order cursor stands in its index, as its last step
+  // found it: while the table, its page set and its metadata stand still,
+  // the next step starts there instead of searching the index again.
+  struct IndexPlace {
+    int activeIndex = -1;
+    TKrxRecordID recordID;
+    KnownRecordPage state;  // the page number unused
+    uint64_t metadataLoads = 0;
+    TKrxKeyPath path;
+  } indexPlace;
   // The parts of the record its reader decodes (KrxRecordRunsOfFields);
   // empty for the whole record. A physical-order step then fills no more.
   std::vector<TKrxByteRun> readRuns;

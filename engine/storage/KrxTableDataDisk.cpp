@@ -172,7 +172,6 @@ std::vector<std::string> TKrxDiskTableData::TableNames(TKrxDiskDatabaseData& db)
 }
 
 void TKrxDiskTableData::SetUpRecordManager() {
-  fields_.Layout();
   recordsPerPage_ = KrxRecordsPerPage(pm_.PageDataSize(), fields_.DiskRecordSize());
   if (recordsPerPage_ <= 0) throw EKrxException(KrxError::RecordTooLarge);
   diskBuffer_.assign(fields_.DiskRecordSize(), 0);
@@ -184,6 +183,7 @@ void TKrxDiskTableData::Define(const TKrxTableDefinition& def) {
   if (def.fields.Count() == 0) throw EKrxException(KrxError::NoFieldsSpecified);
   def.fields.CheckBlobCompressionModes(name_);
   fields_ = def.fields;
+  fields_.Layout();
   SetUpRecordManager();
   indexDefs_ = def.indexes;
   // Constraints are copied through their stored form.
@@ -460,6 +460,7 @@ void TKrxDiskTableData::ReadMetadata(int32_t session) {
   pageIndex_ = std::make_unique<TKrxBTreeRecordPageIndex>(pm_, pageIndexRoot, recordsPerPage_);
   SeedAutoIncValues();
   indexes_.clear();
+  ++metadataLoads_;
   for (size_t i = 0; i < indexDefs_.size(); ++i) BuildIndex(i);
   loadedMetadata_ = meta->content;
 }
@@ -1132,10 +1133,26 @@ bool TKrxDiskTableData::IndexPath(TKrxCursor& cursor, TKrxKeyPath& path, bool& e
 }
 
 bool TKrxDiskTableData::IndexStep(TKrxCursor& cursor, bool forward, TKrxRecordID& id) {
+  TKrxCursor::IndexPlace& place = cursor.indexPlace;
   TKrxKeyPath path;
-  bool exact = false;
-  const bool valid = IndexPath(cursor, path, exact);
-  return KrxIndexNeighbourRecord(*indexes_.at(cursor.activeIndex)->tree, cursor.session, path, valid, exact, forward, id);
+  bool exact = true;
+  bool valid = true;
+  if (IndexPlaceHolds(cursor)) path = place.path;
+  else valid = IndexPath(cursor, path, exact);
+  if (!KrxIndexNeighbourRecord(*indexes_.at(cursor.activeIndex)->tree, cursor.session, path, valid, exact, forward,
+                               id))
+    return false;
+  place = {cursor.activeIndex, id, {-1, cursor.session, PageSetEpoch(), changeCounter_}, metadataLoads_, path};
+  return true;
+}
+
+bool TKrxDiskTableData::IndexPlaceHolds(const TKrxCursor& cursor) const {
+  const TKrxCursor::IndexPlace& place = cursor.indexPlace;
+  // A temporary index may be built again for another session.
+  return place.activeIndex == cursor.activeIndex && place.recordID == cursor.recordID &&
+         cursor.position == TKrxCursorPosition::OnRecord && place.state.session == cursor.session &&
+         place.state.pageSetEpoch == PageSetEpoch() && place.state.changeCounter == changeCounter_ &&
+         place.metadataLoads == metadataLoads_ && !indexDefs_.at(static_cast<size_t>(cursor.activeIndex)).temporary;
 }
 
 int TKrxDiskTableData::ReadRecord(TKrxCursor& cursor, TKrxReadMode mode) {

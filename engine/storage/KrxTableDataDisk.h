@@ -248,6 +248,7 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // Under the tables lock: the table brought up to date and refused
   // (`refused`) while another process has it open.
   void BeginDefinitionChange(int32_t session, KrxError refused);
+  // Sizes the record buffers and pages from fields_, which are laid out.
   void SetUpRecordManager();
   void BuildIndex(size_t indexNo);
   void CreateIndexTree(int32_t session, size_t indexNo, bool fill);
@@ -324,6 +325,8 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   void BuildKeys(Index& index, const uint8_t* record, const TKrxRecordID& id);
   bool IndexPath(TKrxCursor& cursor, TKrxKeyPath& path, bool& exact);
   bool IndexStep(TKrxCursor& cursor, bool forward, TKrxRecordID& id);
+  // Whether the cursor's remembered index place still holds for its record.
+  bool IndexPlaceHolds(const TKrxCursor& cursor) const;
   bool Position(TKrxCursor& cursor, const TKrxRecordID& id, bool verifyPage = true);
   bool RecordAtPosition(TKrxCursor& cursor, double fraction, TKrxRecordID& id);
   // The cache entry of a BLOB field of the cursor's record, made when
@@ -338,6 +341,7 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   bool listed_ = false;
   // The metadata file's content as last read or written.
   std::vector<uint8_t> loadedMetadata_;
+  uint64_t metadataLoads_ = 0;  // the index objects are made anew on each
   // Names this object in page stamps (a table loaded again starts afresh).
   int32_t pagesSerial_ = TKrxDiskTablePagesCacheManager::NewTableSerial();
   std::vector<TKrxCursor*> cursors_;

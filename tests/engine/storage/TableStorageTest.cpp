@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -429,6 +430,81 @@ TEST_F(TableStorageTest, RandomisedChangesMatchAModelAcrossReopen) {
   TKrxCursor c;
   auto t = Open("R", c);
   verify(*t, c);
+}
+
+// A cursor stepping in index order while another cursor of its session
+// changes the table goes on from where its record now stands in the index,
+// as a cursor placed afresh on it would.
+TEST_F(TableStorageTest, AnIndexOrderStepSeesChangesMadeBetweenSteps) {
+  struct Case {
+    const char* name;
+    std::function<void(TKrxDiskTableData&, TKrxCursor&)> change;
+    std::vector<int> nextFids;  // read on from FID 10 after the change
+    std::vector<int> priorFids;  // read back from FID 40 after the change
+  };
+  auto locate = [](TKrxDiskTableData& t, TKrxCursor& c, int fid) {
+    ASSERT_TRUE(t.LocateByKey(c, {TKrxVariant::FromInt32(fid)}));
+  };
+  auto setFid = [&](int from, int to) {
+    return [=](TKrxDiskTableData& t, TKrxCursor& c) {
+      locate(t, c, from);
+      t.SetField(c, 0, TKrxVariant::FromInt32(to));
+      t.UpdateRecord(c);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](TKrxDiskTableData&, TKrxCursor&) {}, {20, 30, 40, 50}, {30, 20, 10, 0}},
+      {"inserts after the place",
+       [&](TKrxDiskTableData& t, TKrxCursor& c) {
+         t.PrepareNewRecord(c);
+         t.SetField(c, 0, TKrxVariant::FromInt32(15));
+         t.InsertRecord(c);
+         t.PrepareNewRecord(c);
+         t.SetField(c, 0, TKrxVariant::FromInt32(35));
+         t.InsertRecord(c);
+       },
+       {15, 20, 30, 35},
+       {35, 30, 20, 15}},
+      {"deletes the next records",
+       [&](TKrxDiskTableData& t, TKrxCursor& c) {
+         for (int fid : {20, 30}) {
+           locate(t, c, fid);
+           t.DeleteRecord(c);
+         }
+       },
+       {40, 50, 60, 70},
+       {10, 0}},
+      {"moves the next record back", setFid(20, 5), {30, 40, 50, 60}, {30, 10, 5, 0}},
+      {"moves the next record on", setFid(20, 45), {30, 40, 45, 50}, {30, 10, 0}},
+  };
+  for (const Case& test : cases) {
+    for (bool forward : {true, false}) {
+      const std::string name = std::string("I") + (forward ? "N" : "P") + std::to_string(&test - cases.data());
+      TKrxTableDefinition def;
+      def.fields.Add("FID", A::Integer);
+      def.indexes.push_back(KrxIndexDefFromLists("i$fid", "FID", "", "", false, false));
+      TKrxDiskTableData::CreateTable(*db_, name, def);
+      TKrxCursor scan, other;
+      auto t = Open(name, scan);
+      t->Attach(other);
+      // Written in falling order, so that the physical order is not the index's.
+      for (int fid = 90; fid >= 0; fid -= 10) Insert(*t, other, {TKrxVariant::FromInt32(fid)});
+      t->SetActiveIndex(scan, "i$fid");
+      t->SetActiveIndex(other, "i$fid");
+      const TKrxReadMode step = forward ? TKrxReadMode::Next : TKrxReadMode::Prior;
+      ASSERT_EQ(t->ReadRecord(scan, forward ? TKrxReadMode::First : TKrxReadMode::Last), kKrxRecordFound);
+      const int place = forward ? 10 : 40;
+      while (t->GetField(scan, 0).AsInt32() != place) ASSERT_EQ(t->ReadRecord(scan, step), kKrxRecordFound);
+      test.change(*t, other);
+      std::vector<int> read;
+      const size_t wanted = (forward ? test.nextFids : test.priorFids).size();
+      while (read.size() < wanted && t->ReadRecord(scan, step) == kKrxRecordFound)
+        read.push_back(t->GetField(scan, 0).AsInt32());
+      EXPECT_EQ(read, forward ? test.nextFids : test.priorFids) << test.name << (forward ? ", forward" : ", back");
+      t->Detach(other);
+      t->Detach(scan);
+    }
+  }
 }
 
 TEST_F(TableStorageTest, TemporaryIndexesFollowChangesAndAreNotStored) {
