@@ -1,6 +1,7 @@
 #include "KrxField.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "KrxDataSet.h"
 #include "KrxFormatSettings.h"
@@ -37,6 +38,15 @@ TKrxVariant TKrxField::Value() const {
 }
 
 std::string TKrxField::AsString() const {
+  // Narrow text goes from the record to UTF-8 without a value between.
+  const TKrxStorageType type = def_->storageType;
+  if (type == TKrxStorageType::String || type == TKrxStorageType::FixedString) {
+    const uint8_t* record = dataSet_->CurrentRecord();
+    if (record == nullptr || KrxRecordFieldIsNull(record, fieldNo_)) return {};
+    const TKrxFieldDef& f = dataSet_->FieldDefs().Field(fieldNo_);
+    const char* text = reinterpret_cast<const char*>(record + f.memoryOffset);
+    return KrxGbToUtf8(std::string_view(text, strnlen(text, f.memorySize)));
+  }
   TKrxVariant value = Value();
   if (value.IsNull()) return {};
   return KrxValueToText(value, dataSet_->FormatSettings());
