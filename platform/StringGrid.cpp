@@ -61,16 +61,40 @@ int PatternDecimals(const QString& pattern) {
   return point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
 }
 
-double RoundToPattern(double value, const QString& pattern) {
+double RoundToPattern(double value, const QString& pattern) { return NumberPattern(pattern).round(value); }
+
+QString FormatNumberPattern(double value, const QString& pattern) { return NumberPattern(pattern).format(value); }
+
+NumberPattern::NumberPattern(const QString& pattern)
+    : decimals_(PatternDecimals(pattern)), scale_(std::pow(10.0, decimals_)) {}
+
+double NumberPattern::round(double value) const {
   // Halves round away from zero, as on paper; printf would round them to even.
-  const double scale = std::pow(10.0, PatternDecimals(pattern));
   double rounded = value;
-  if (std::isfinite(value) && std::fabs(value * scale) < 1e15) rounded = std::round(value * scale) / scale;
+  if (std::isfinite(value) && std::fabs(value * scale_) < 1e15) rounded = std::round(value * scale_) / scale_;
   return rounded == 0 ? 0 : rounded;  // no "-0.00"
 }
 
-QString FormatNumberPattern(double value, const QString& pattern) {
-  return QString::number(RoundToPattern(value, pattern), 'f', PatternDecimals(pattern));
+QString NumberPattern::format(double value) const { return formatRounded(round(value)); }
+
+QString NumberPattern::formatRounded(double rounded) const {
+  // A rounded value of up to 15 digits is its integer of hundredths (or
+  // whatever the decimals make) written out: the digits QString::number
+  // would give, without its general conversion.
+  const double scaled = rounded * scale_;
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15 || decimals_ > 15)
+    return QString::number(rounded, 'f', decimals_);
+  const long long units = std::llround(scaled);
+  unsigned long long magnitude = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : units;
+  char16_t digits[40];
+  int at = 40;
+  for (int written = 0; written <= decimals_ || magnitude > 0; ++written) {
+    if (written == decimals_ && decimals_ > 0) digits[--at] = u'.';
+    digits[--at] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (units < 0) digits[--at] = u'-';
+  return QString(reinterpret_cast<const QChar*>(digits + at), 40 - at);
 }
 
 StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -165,11 +189,15 @@ void StringGrid::autoSizeColumns(bool growOnly) {
     int& width = colWidths_[static_cast<size_t>(c)];
     if (growOnly && width == 0) continue;
     int widest = 0;
+    QString lastPlain;  // a long list shares its repeated texts: measured once in a run
     for (int r = 0; r < rowCount(); ++r) {
       const Cell& cell = rows_[static_cast<size_t>(r)][static_cast<size_t>(c)];
       if (cell.text.isEmpty()) continue;
       // The footer and bold cells are painted bold, and a bold text is wider.
-      widest = std::max(widest, (cell.bold || r == footer ? bold : plain).Of(cell.text));
+      const bool isBold = cell.bold || r == footer;
+      if (!isBold && cell.text.isSharedWith(lastPlain)) continue;
+      widest = std::max(widest, (isBold ? bold : plain).Of(cell.text));
+      if (!isBold) lastPlain = cell.text;
     }
     const int fitting = widest > 0 ? widest + kMargins : kEmptyWidth;
     width = growOnly ? std::max(width, fitting) : fitting;

@@ -334,4 +334,17 @@ double RoundToPattern(double value, const QString& pattern);
 // The decimals of a pattern: 0 for "0", 2 for "0.00".
 int PatternDecimals(const QString& pattern);
 
+// A number pattern read once, for the many numbers of a long list.
+class NumberPattern {
+ public:
+  explicit NumberPattern(const QString& pattern);
+  double round(double value) const;      // as RoundToPattern
+  QString format(double value) const;    // as FormatNumberPattern
+  QString formatRounded(double rounded) const;  // a value round() gave
+
+ private:
+  int decimals_;
+  double scale_;
+};
+
 }  // namespace velmor

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <string>
+#include <unordered_map>
 
 #include "KrxField.h"
 #include "KrxQuery.h"
@@ -170,6 +171,9 @@ class ReportFiller {
     const krx::TKrxField* field = nullptr;
     std::string lastRaw;  // a text repeated from the row before is converted once
     QString lastText;
+    // A column's texts repeat (products, customers, units): each distinct one
+    // is converted once and shared by its cells, up to a bound.
+    std::unordered_map<std::string, QString> seen;
   };
 
   QString Key() const {
@@ -202,9 +206,9 @@ class ReportFiller {
     }
   }
 
-  void WriteNumber(int col, int row, const krx::TKrxField& field, const QString& pattern) {
-    const double shown = velmor::RoundToPattern(field.AsFloat(), pattern);
-    grid_->setCell(col, row, velmor::FormatNumberPattern(shown, pattern));
+  void WriteNumber(int col, int row, const krx::TKrxField& field, const velmor::NumberPattern& pattern) {
+    const double shown = pattern.round(field.AsFloat());
+    grid_->setCell(col, row, pattern.formatRounded(shown));
     if (col == layout_.qtyCol) groupQty_ += shown;
     if (col == layout_.amountCol) groupAmount_ += shown;
   }
@@ -216,9 +220,8 @@ class ReportFiller {
     for (int col = 1; col < grid_->colCount(); ++col) grid_->setCellColor(col, row, SubtotalRowColour);
     grid_->setCell(layout_.captionCol, row, QString::fromUtf8(layout_.subtotalCaption));
     grid_->setCellAlignment(layout_.captionCol, row, Qt::AlignCenter);
-    if (groupQty_ != 0) grid_->setCell(layout_.qtyCol, row, velmor::FormatNumberPattern(groupQty_, qtyPattern_));
-    if (groupAmount_ != 0)
-      grid_->setCell(layout_.amountCol, row, velmor::FormatNumberPattern(groupAmount_, pricePattern_));
+    if (groupQty_ != 0) grid_->setCell(layout_.qtyCol, row, qtyPattern_.format(groupQty_));
+    if (groupAmount_ != 0) grid_->setCell(layout_.amountCol, row, pricePattern_.format(groupAmount_));
     CloseGroup();
   }
 
@@ -239,11 +242,14 @@ class ReportFiller {
   }
 
   static const QString& Text(Column& column) {
+    constexpr size_t kSeenBound = 4096;
     std::string raw = column.field->AsString();
-    if (raw != column.lastRaw || column.lastText.isNull()) {
-      column.lastText = QString::fromStdString(raw);
-      column.lastRaw = std::move(raw);
-    }
+    if (raw == column.lastRaw && !column.lastText.isNull()) return column.lastText;
+    if (column.seen.size() >= kSeenBound) column.seen.clear();
+    auto [it, added] = column.seen.try_emplace(raw);
+    if (added) it->second = QString::fromStdString(raw);
+    column.lastText = it->second;
+    column.lastRaw = std::move(raw);
     return column.lastText;
   }
 
@@ -261,9 +267,9 @@ class ReportFiller {
   StringGrid* grid_;
   const ReportLayout& layout_;
   krx::TKrxQuery& query_;
-  const QString qtyPattern_;
-  const QString pricePattern_;
-  const QString moneyPattern_;
+  const velmor::NumberPattern qtyPattern_;
+  const velmor::NumberPattern pricePattern_;
+  const velmor::NumberPattern moneyPattern_;
   const QString dateFormat_;
   std::vector<Column> columns_;
   std::vector<const krx::TKrxField*> keyFields_;

@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "DropDownEdit.h"
 #include "StringGrid.h"
@@ -550,6 +552,21 @@ class TestGrid : public QObject {
         {100000000, "0.00", "100000000.00"},
     };
     for (const Case& c : kCases) QCOMPARE(velmor::FormatNumberPattern(c.value, c.pattern), QString(c.expected));
+    // A long list writes its numbers from their digits: the same text as
+    // Qt's own conversion of the rounded value, at every precision.
+    QRandomGenerator random(20241213);
+    for (const char* pattern : {"0", "0.0", "0.00", "0.000", "0.0000", "0.000000"}) {
+      const velmor::NumberPattern once(pattern);
+      for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, random.bounded(-4, 14));
+        const double value = (random.generateDouble() - 0.5) * magnitude;
+        const double rounded = velmor::RoundToPattern(value, pattern);
+        QCOMPARE(once.format(value), QString::number(rounded, 'f', velmor::PatternDecimals(pattern)));
+      }
+      for (double edge : {0.0, -0.0, 0.5, -0.5, 999999999999.995, -1e14, 1e15, 1e300, -1e-9})
+        QCOMPARE(once.format(edge), QString::number(velmor::RoundToPattern(edge, pattern), 'f',
+                                                    velmor::PatternDecimals(pattern)));
+    }
   }
 };
 
