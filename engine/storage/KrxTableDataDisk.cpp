@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -40,8 +41,33 @@ struct Registry {
     tables[{&db, KrxNameKey(name)}] = t;
   }
   void Remove(const TKrxDiskDatabaseData& db, const std::string& name) {
+    std::shared_ptr<TKrxDiskTableData> removed;  // let go of outside the lock
     std::lock_guard<std::mutex> guard(mutex);
-    tables.erase({&db, KrxNameKey(name)});
+    auto it = tables.find({&db, KrxNameKey(name)});
+    if (it == tables.end()) return;
+    removed = it->second.lock();
+    tables.erase(it);
+    auto list = recent.find(&db);
+    if (removed && list != recent.end()) std::erase(list->second, removed);
+  }
+
+  // The tables a database used last stay loaded between its statements:
+  // loading one (its field list, its index objects, its record manager)
+  // costs more than a short statement's own work. A table found again is
+  // checked against the file as before, where other processes write it.
+  static constexpr size_t kRecentTables = 16;
+  std::map<const TKrxDiskDatabaseData*, std::deque<std::shared_ptr<TKrxDiskTableData>>> recent;
+
+  void Touch(const TKrxDiskDatabaseData& db, const std::shared_ptr<TKrxDiskTableData>& table) {
+    std::shared_ptr<TKrxDiskTableData> evicted;  // let go of outside the lock
+    std::lock_guard<std::mutex> guard(mutex);
+    auto& list = recent[&db];
+    if (!list.empty() && list.front() == table) return;
+    std::erase(list, table);
+    list.push_front(table);
+    if (list.size() <= kRecentTables) return;
+    evicted = std::move(list.back());
+    list.pop_back();
   }
   // The table objects of a database alive now.
   std::vector<std::shared_ptr<TKrxDiskTableData>> Loaded(const TKrxDiskDatabaseData& db) {
@@ -79,6 +105,10 @@ struct Registry {
   void ReleaseAll(const TKrxDiskDatabaseData& db) {
     std::vector<std::shared_ptr<TKrxDiskTableData>> released;  // let go of outside the lock
     std::lock_guard<std::mutex> guard(mutex);
+    if (auto list = recent.find(&db); list != recent.end()) {
+      for (auto& t : list->second) released.push_back(std::move(t));
+      recent.erase(list);
+    }
     for (auto it = kept.begin(); it != kept.end();) {
       if (it->first.first != &db) {
         ++it;
@@ -261,7 +291,10 @@ std::shared_ptr<TKrxDiskTableData> TKrxDiskTableData::OpenTable(TKrxDiskDatabase
                                                                  bool repair) {
   std::lock_guard<std::recursive_mutex> dbGuard(db.CriticalSection());
   auto existing = Registry::Instance().Find(db, name);
-  if (existing && !TableListScope::Shared(db)) return existing;
+  if (existing && !TableListScope::Shared(db)) {
+    Registry::Instance().Touch(db, existing);
+    return existing;
+  }
   // Where other processes write the file, the table is looked up in the
   // list as it stands, and a table object loaded before is checked against
   // what they may have changed since.
@@ -273,12 +306,14 @@ std::shared_ptr<TKrxDiskTableData> TKrxDiskTableData::OpenTable(TKrxDiskDatabase
   }
   if (existing) {
     existing->Refresh(entry);
+    Registry::Instance().Touch(db, existing);
     return existing;
   }
   auto table = std::make_shared<TKrxDiskTableData>(db, entry.name);
   table->Load(kEngine, entry, repair);
   table->listed_ = true;
   Registry::Instance().Put(db, name, table);
+  Registry::Instance().Touch(db, table);
   return table;
 }
 
