@@ -6,9 +6,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -290,9 +292,11 @@ class TestSaleBillManagement : public QObject {
     Show(*db);
     QString shownId;
     bool modal = false;
+    QPoint offCentre(-1000, -1000);  // the window's centre from the screen's
     BillWindowWatch watch([&](TfrmSaleBill* bill) {
           shownId = bill->BillInterID;
           modal = bill->isWindow() && bill->windowModality() == Qt::ApplicationModal;
+          offCentre = bill->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
           auto* lines = bill->findChild<StringGrid*>(QStringLiteral("advgrid"));
           lines->setCurrentCell(TfrmSaleBill::ColPrice, 2);
           const QString price = QStringLiteral("2.5");
@@ -304,6 +308,8 @@ class TestSaleBillManagement : public QObject {
     QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(watch.opened());
     QVERIFY(modal);
+    // Centred before the window manager adds its frame: off by the frame's width at most.
+    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4, "the bill opens centred on the screen");
     QCOMPARE(shownId, QStringLiteral("2"));
     QCOMPARE(grid_->cell(6, 2), QStringLiteral("25.00"));
     QCOMPARE(grid_->cell(6, grid_->footerRow()), QStringLiteral("160.00"));
