@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 #include "StringGridEditors.h"
@@ -86,15 +87,15 @@ QString NumberPattern::formatRounded(double rounded) const {
     return QString::number(rounded, 'f', decimals_);
   const long long units = std::llround(scaled);
   unsigned long long magnitude = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : units;
-  char16_t digits[40];
-  int at = 40;
+  char16_t digits[40];  // at most 16 digits, the point and the sign
+  int at = static_cast<int>(std::size(digits));
   for (int written = 0; written <= decimals_ || magnitude > 0; ++written) {
     if (written == decimals_ && decimals_ > 0) digits[--at] = u'.';
     digits[--at] = static_cast<char16_t>(u'0' + magnitude % 10);
     magnitude /= 10;
   }
   if (units < 0) digits[--at] = u'-';
-  return QString(reinterpret_cast<const QChar*>(digits + at), 40 - at);
+  return QString(reinterpret_cast<const QChar*>(digits + at), static_cast<qsizetype>(std::size(digits)) - at);
 }
 
 StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent) {

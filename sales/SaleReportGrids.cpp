@@ -169,10 +169,8 @@ class ReportFiller {
  private:
   struct Column {
     const krx::TKrxField* field = nullptr;
-    std::string lastRaw;  // a text repeated from the row before is converted once
-    QString lastText;
-    // A column's texts repeat (products, customers, units): each distinct one
-    // is converted once and shared by its cells, up to a bound.
+    // A column's texts repeat (bills, products, customers, units): each
+    // distinct one is converted once and shared by its cells, up to a bound.
     std::unordered_map<std::string, QString> seen;
   };
 
@@ -244,13 +242,10 @@ class ReportFiller {
   static const QString& Text(Column& column) {
     constexpr size_t kSeenBound = 4096;
     std::string raw = column.field->AsString();
-    if (raw == column.lastRaw && !column.lastText.isNull()) return column.lastText;
     if (column.seen.size() >= kSeenBound) column.seen.clear();
-    auto [it, added] = column.seen.try_emplace(raw);
-    if (added) it->second = QString::fromStdString(raw);
-    column.lastText = it->second;
-    column.lastRaw = std::move(raw);
-    return column.lastText;
+    auto [it, added] = column.seen.try_emplace(std::move(raw));
+    if (added) it->second = QString::fromStdString(it->first);
+    return it->second;
   }
 
   // Lines of one bill share their date: the text is made once per day.

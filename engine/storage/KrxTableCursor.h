@@ -56,6 +56,7 @@ struct TKrxCursor {
     int32_t session = -1;
     uint64_t pageSetEpoch = 0;
     int32_t changeCounter = 0;
+    friend bool operator==(const KnownRecordPage&, const KnownRecordPage&) = default;
   } knownPage;
   // Where an index-order cursor stands in its index, as its last step
   // found it: while the table, its page set and its metadata stand still,
@@ -63,7 +64,7 @@ struct TKrxCursor {
   struct IndexPlace {
     int activeIndex = -1;
     TKrxRecordID recordID;
-    KnownRecordPage state;  // the page number unused
+    KnownRecordPage state;  // of the whole table: page number -1
     uint64_t metadataLoads = 0;
     TKrxKeyPath path;
   } indexPlace;

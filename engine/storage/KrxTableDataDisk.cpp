@@ -1177,7 +1177,7 @@ bool TKrxDiskTableData::IndexStep(TKrxCursor& cursor, bool forward, TKrxRecordID
   if (!KrxIndexNeighbourRecord(*indexes_.at(cursor.activeIndex)->tree, cursor.session, path, valid, exact, forward,
                                id))
     return false;
-  place = {cursor.activeIndex, id, {-1, cursor.session, PageSetEpoch(), changeCounter_}, metadataLoads_, path};
+  place = {cursor.activeIndex, id, StateOf(cursor, -1), metadataLoads_, path};
   return true;
 }
 
@@ -1185,8 +1185,7 @@ bool TKrxDiskTableData::IndexPlaceHolds(const TKrxCursor& cursor) const {
   const TKrxCursor::IndexPlace& place = cursor.indexPlace;
   // A temporary index may be built again for another session.
   return place.activeIndex == cursor.activeIndex && place.recordID == cursor.recordID &&
-         cursor.position == TKrxCursorPosition::OnRecord && place.state.session == cursor.session &&
-         place.state.pageSetEpoch == PageSetEpoch() && place.state.changeCounter == changeCounter_ &&
+         cursor.position == TKrxCursorPosition::OnRecord && place.state == StateOf(cursor, -1) &&
          place.metadataLoads == metadataLoads_ && !indexDefs_.at(static_cast<size_t>(cursor.activeIndex)).temporary;
 }
 
@@ -1297,10 +1296,7 @@ bool TKrxDiskTableData::StepReadAhead(TKrxCursor& cursor, bool forward, TStepFro
     from = TStepFrom::Lookup;
     return false;
   }
-  const TKrxCursor::KnownRecordPage& known = cursor.knownPage;
-  if (blobs_ || ahead.forward != forward || ahead.after != cursor.recordID.slot || ahead.page.pageNo != known.pageNo ||
-      ahead.page.session != known.session || ahead.page.pageSetEpoch != known.pageSetEpoch ||
-      ahead.page.changeCounter != known.changeCounter) {
+  if (blobs_ || ahead.forward != forward || ahead.after != cursor.recordID.slot || ahead.page != cursor.knownPage) {
     from = TStepFrom::KnownPage;
     return false;
   }
@@ -1320,14 +1316,16 @@ uint64_t TKrxDiskTableData::PageSetEpoch() const {
   return pm_.PageSetEpoch() + (temporaryPages_ ? temporaryPages_->PageSetEpoch() : 0);
 }
 
+TKrxCursor::KnownRecordPage TKrxDiskTableData::StateOf(const TKrxCursor& cursor, int32_t pageNo) const {
+  return {pageNo, cursor.session, PageSetEpoch(), changeCounter_};
+}
+
 bool TKrxDiskTableData::IsKnownRecordPage(const TKrxCursor& cursor, int32_t pageNo) const {
-  const TKrxCursor::KnownRecordPage& known = cursor.knownPage;
-  return known.pageNo == pageNo && known.session == cursor.session && known.pageSetEpoch == PageSetEpoch() &&
-         known.changeCounter == changeCounter_;
+  return cursor.knownPage == StateOf(cursor, pageNo);
 }
 
 void TKrxDiskTableData::RememberRecordPage(TKrxCursor& cursor) const {
-  cursor.knownPage = {cursor.recordID.pageNo, cursor.session, PageSetEpoch(), changeCounter_};
+  cursor.knownPage = StateOf(cursor, cursor.recordID.pageNo);
 }
 
 int64_t TKrxDiskTableData::RecordCount(TKrxCursor& cursor) {

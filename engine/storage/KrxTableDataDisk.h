@@ -312,6 +312,9 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   // the page managers' page sets and the change counter (which other
   // processes' commits move, read under the read lock) stand still.
   uint64_t PageSetEpoch() const;
+  // The state a cursor's knowledge of page `pageNo` (-1: of the whole
+  // table) is taken under.
+  TKrxCursor::KnownRecordPage StateOf(const TKrxCursor& cursor, int32_t pageNo) const;
   bool IsKnownRecordPage(const TKrxCursor& cursor, int32_t pageNo) const;
   void RememberRecordPage(TKrxCursor& cursor) const;
   void DeleteAllRecords(int32_t session);
