@@ -58,6 +58,22 @@ bool TKrxBTreePageIndex::PriorPage(int32_t session, int32_t before, int32_t& pag
   return At(session, path, pageNo, count);
 }
 
+void TKrxBTreePageIndex::PagesFrom(int32_t session, int32_t from, bool forward, size_t most,
+                                   std::vector<std::pair<int32_t, int>>& pages) {
+  pages.clear();
+  if (from == (forward ? INT32_MAX : INT32_MIN)) return;
+  PageKey key(forward ? from + 1 : from - 1);
+  TKrxKeyPath path;
+  tree_.Find(session, key.Search(), forward ? TKrxFindMode::First : TKrxFindMode::Last, path);
+  if (!path.IsValid()) return;
+  do {
+    int32_t pageNo;
+    int count;
+    At(session, path, pageNo, count);
+    pages.emplace_back(pageNo, count);
+  } while (pages.size() < most && (forward ? tree_.Next(session, path) : tree_.Prior(session, path)));
+}
+
 bool TKrxBTreePageIndex::FindPage(int32_t session, int32_t pageNo, int& count) {
   PageKey key(pageNo);
   TKrxKeyPath path;

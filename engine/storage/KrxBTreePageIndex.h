@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "KrxBTree.h"
 
@@ -24,6 +26,10 @@ class TKrxBTreePageIndex {
   bool NextPage(int32_t session, int32_t after, int32_t& pageNo, int& count);
   bool PriorPage(int32_t session, int32_t before, int32_t& pageNo, int& count);
   bool FindPage(int32_t session, int32_t pageNo, int& count);
+  // Up to `most` pages with their counts after `from` (before it when not
+  // forward), in that direction, from one search of the tree.
+  void PagesFrom(int32_t session, int32_t from, bool forward, size_t most,
+                 std::vector<std::pair<int32_t, int>>& pages);
 
   // Adds amount to a page's count, inserting the page when missing ("Cannot
   // add data item to page. Page is full" when the new count is not

@@ -67,7 +67,7 @@ void TKrxMemoryPageManager::ReadPageFromStore(TKrxPage& page) { CheckInUse(page.
 
 void TKrxMemoryPageManager::WritePageToStore(TKrxPage& page) { CheckInUse(page.PageNo()); }
 
-std::unique_ptr<TKrxPage> TKrxMemoryPageManager::NewPage(int32_t pageNo) {
+std::unique_ptr<TKrxPage> TKrxMemoryPageManager::NewPage(int32_t pageNo, bool /*toBeRead*/) {
   CheckInUse(pageNo);
   return std::make_unique<TKrxPage>(this, pageNo, blocks_[static_cast<size_t>(pageNo)].get(), kPageSize, 0);
 }

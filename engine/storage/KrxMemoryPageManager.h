@@ -46,7 +46,7 @@ class TKrxMemoryPageManager : public TKrxPageManager {
  protected:
   void ReadPageFromStore(TKrxPage& page) override;
   void WritePageToStore(TKrxPage& page) override;
-  std::unique_ptr<TKrxPage> NewPage(int32_t pageNo) override;
+  std::unique_ptr<TKrxPage> NewPage(int32_t pageNo, bool toBeRead) override;
 
  private:
   void CheckInUse(int32_t pageNo) const;

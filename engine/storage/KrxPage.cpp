@@ -36,10 +36,11 @@ int32_t NextWriteCounter(int32_t current) {
 
 }  // namespace KrxPageHeader
 
-TKrxPage::TKrxPage(TKrxPageManager* manager, int32_t pageNo, size_t pageSize, size_t headerSize)
+TKrxPage::TKrxPage(TKrxPageManager* manager, int32_t pageNo, size_t pageSize, size_t headerSize, bool zeroed)
     : manager_(manager),
       pageNo_(pageNo),
-      buffer_(TKrxMemoryManager::Instance().AllocateZeroed(pageSize)),
+      buffer_(zeroed ? TKrxMemoryManager::Instance().AllocateZeroed(pageSize)
+                     : TKrxMemoryManager::Instance().Allocate(pageSize)),
       pageSize_(pageSize),
       headerSize_(headerSize),
       ownsBuffer_(true) {}

@@ -84,8 +84,9 @@ int32_t NextWriteCounter(int32_t current);
 
 class TKrxPage {
  public:
-  // A page with its own zero-filled buffer of pageSize bytes.
-  TKrxPage(TKrxPageManager* manager, int32_t pageNo, size_t pageSize, size_t headerSize);
+  // A page with its own buffer of pageSize bytes, zero-filled unless the
+  // caller fills every byte at once (a page about to be read).
+  TKrxPage(TKrxPageManager* manager, int32_t pageNo, size_t pageSize, size_t headerSize, bool zeroed = true);
   // A page that works on a buffer kept elsewhere (memory page manager).
   TKrxPage(TKrxPageManager* manager, int32_t pageNo, uint8_t* foreignBuffer, size_t pageSize,
            size_t headerSize);

@@ -37,8 +37,8 @@ int32_t TKrxPageManager::RandomWriteCounter() {
   return std::uniform_int_distribution<int32_t>(0, 0x3FFFFFFE)(generator);
 }
 
-std::unique_ptr<TKrxPage> TKrxPageManager::NewPage(int32_t pageNo) {
-  return std::make_unique<TKrxPage>(this, pageNo, pageSize_, headerSize_);
+std::unique_ptr<TKrxPage> TKrxPageManager::NewPage(int32_t pageNo, bool toBeRead) {
+  return std::make_unique<TKrxPage>(this, pageNo, pageSize_, headerSize_, !toBeRead);
 }
 
 int32_t TKrxPageManager::ReadStoredWriteCounter(int32_t /*pageNo*/) { return kKrxReleasedWriteCounter; }
@@ -93,7 +93,7 @@ TKrxPage* TKrxPageManager::AllocatePage(int32_t session, uint16_t pageType) {
   int32_t pageNo = AllocatePageNo();
   TKrxPage* raw = nullptr;
   try {
-    std::unique_ptr<TKrxPage> page = NewPage(pageNo);
+    std::unique_ptr<TKrxPage> page = NewPage(pageNo, false);
     if (headerSize_ > 0) KrxPageHeader::Initialise(page->Buffer(), pageType, RandomWriteCounter());
     page->dirty_ = true;
     page->ownerSession_ = session;
@@ -160,7 +160,7 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
       PageConfirmed(*page, session);
     }
   } else {
-    std::unique_ptr<TKrxPage> fresh = NewPage(pageNo);
+    std::unique_ptr<TKrxPage> fresh = NewPage(pageNo, true);
     ReadPageFromStore(*fresh);
     fresh->readFromDisk_ = true;
     if (expectedType != kKrxAnyPageType && headerSize_ > 0 && fresh->GetPageType() != expectedType)

@@ -120,7 +120,9 @@ class TKrxPageManager {
   virtual bool PageValidForSession(const TKrxPage& page, int32_t session) const;
   virtual void PageConfirmed(TKrxPage& /*page*/, int32_t /*session*/) {}
   // A page object for a number; the memory engine hands out its own blocks.
-  virtual std::unique_ptr<TKrxPage> NewPage(int32_t pageNo);
+  // A page to be read is not zero-filled first: ReadPageFromStore writes
+  // every byte of it.
+  virtual std::unique_ptr<TKrxPage> NewPage(int32_t pageNo, bool toBeRead);
   // A random WriteCounter for a newly allocated page.
   static int32_t RandomWriteCounter();
 

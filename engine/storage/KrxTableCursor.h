@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "KrxFieldDef.h"
@@ -82,6 +83,16 @@ struct TKrxCursor {
     std::vector<uint16_t> slots;
     std::vector<std::vector<uint8_t>> records;
   } readAhead;
+  // The record pages after the current one in the scan's direction, taken
+  // from the record page index in one search: while the table stands still,
+  // the end of a page needs no new search of the index.
+  struct PagesAhead {
+    KnownRecordPage state;  // of the whole table: page number -1
+    bool forward = true;
+    int32_t after = -1;  // the page the next one follows
+    size_t next = 0;
+    std::vector<std::pair<int32_t, int>> pages;  // with their record counts
+  } pagesAhead;
 };
 
 }  // namespace krx

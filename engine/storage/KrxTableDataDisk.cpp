@@ -875,6 +875,12 @@ bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool for
   if (!(forward ? pageIndex_->NextPage(session, id.pageNo, pageNo, count)
                 : pageIndex_->PriorPage(session, id.pageNo, pageNo, count)))
     return false;
+  EnterPage(session, pageNo, count, forward, id, page);
+  return true;
+}
+
+void TKrxDiskTableData::EnterPage(int32_t session, int32_t pageNo, int count, bool forward, TKrxRecordID& id,
+                                  TKrxHeldPage& page) {
   // A pass over a table larger than the cache must not push out the rest.
   const bool passing = recordCount_ / std::max(1, recordsPerPage_) > static_cast<int64_t>(pm_.CacheCapacity());
   page = TKrxHeldPage(passing ? pm_.GetPassingPage(session, pageNo, kRecordPageType)
@@ -883,7 +889,6 @@ bool TKrxDiskTableData::PhysicalStep(int32_t session, TKrxRecordID& id, bool for
   int slot = forward ? view.NextOccupied(-1) : view.PriorOccupied(recordsPerPage_);
   if (slot < 0) throw EKrxException(KrxError::RecordNotFoundOnPage, pageNo, count);
   id = {pageNo, static_cast<uint16_t>(slot)};
-  return true;
 }
 
 void TKrxDiskTableData::DeleteAllRecords(int32_t session) {
@@ -1249,7 +1254,13 @@ bool TKrxDiskTableData::ReadPhysicalStep(TKrxCursor& cursor, bool forward) {
   if (StepReadAhead(cursor, forward, from)) return true;
   TKrxRecordID id = cursor.recordID;
   TKrxHeldPage page;
-  if (!PhysicalStep(cursor.session, id, forward, from, page)) return false;
+  if (from == TStepFrom::PageDone) {
+    const std::pair<int32_t, int>* next = NextPageAhead(cursor, forward);
+    if (next == nullptr) return false;
+    EnterPage(cursor.session, next->first, next->second, forward, id, page);
+  } else if (!PhysicalStep(cursor.session, id, forward, from, page)) {
+    return false;
+  }
   TKrxRecordPageView view(page->Data(), recordsPerPage_, fields_.DiskRecordSize());
   CopyToCursor(cursor, view.Slot(id.slot));
   cursor.recordID = id;
@@ -1310,6 +1321,26 @@ bool TKrxDiskTableData::StepReadAhead(TKrxCursor& cursor, bool forward, TStepFro
   cursor.recordID.slot = ahead.slots[ahead.next++];
   ahead.after = cursor.recordID.slot;
   return true;
+}
+
+const std::pair<int32_t, int>* TKrxDiskTableData::NextPageAhead(TKrxCursor& cursor, bool forward) const {
+  constexpr size_t kPagesAhead = 64;
+  TKrxCursor::PagesAhead& ahead = cursor.pagesAhead;
+  const TKrxCursor::KnownRecordPage state = StateOf(cursor, -1);
+  const int32_t after = cursor.recordID.pageNo;
+  if (ahead.state != state || ahead.forward != forward || ahead.after != after || ahead.next >= ahead.pages.size()) {
+    ahead.state = state;
+    ahead.forward = forward;
+    ahead.next = 0;
+    pageIndex_->PagesFrom(cursor.session, after, forward, kPagesAhead, ahead.pages);
+    if (ahead.pages.empty()) {
+      ahead.after = -1;
+      return nullptr;
+    }
+  }
+  const std::pair<int32_t, int>* next = &ahead.pages[ahead.next++];
+  ahead.after = next->first;
+  return next;
 }
 
 uint64_t TKrxDiskTableData::PageSetEpoch() const {

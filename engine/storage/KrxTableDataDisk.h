@@ -295,6 +295,13 @@ class TKrxDiskTableData : public TKrxTableData, public std::enable_shared_from_t
   enum class TStepFrom { Lookup, KnownPage, PageDone };
   // As above, with the page of the step found held.
   bool PhysicalStep(int32_t session, TKrxRecordID& id, bool forward, TStepFrom from, TKrxHeldPage& page);
+  // Holds record page `pageNo` (of `count` records) and places id on its
+  // first record in the step's direction.
+  void EnterPage(int32_t session, int32_t pageNo, int count, bool forward, TKrxRecordID& id, TKrxHeldPage& page);
+  // The record page after the cursor's in the step's direction, from the
+  // pages the cursor took ahead from the record page index; nullptr past the
+  // last.
+  const std::pair<int32_t, int>* NextPageAhead(TKrxCursor& cursor, bool forward) const;
   // A cursor's step in physical order, the record copied from the page the
   // step found; false past the end.
   bool ReadPhysicalStep(TKrxCursor& cursor, bool forward);

@@ -80,10 +80,10 @@ void TKrxTemporaryPageManager::FreePageNo(int32_t pageNo) {
   inUse_[static_cast<size_t>(pageNo)] = false;
 }
 
-std::unique_ptr<TKrxPage> TKrxTemporaryPageManager::NewPage(int32_t pageNo) {
+std::unique_ptr<TKrxPage> TKrxTemporaryPageManager::NewPage(int32_t pageNo, bool toBeRead) {
   CheckInUse(pageNo);
   if (InMemory(pageNo)) return std::make_unique<TKrxPage>(this, pageNo, memory_.Block(pageNo), kPageSize, 0);
-  return std::make_unique<TKrxPage>(this, pageNo, kPageSize, 0);
+  return std::make_unique<TKrxPage>(this, pageNo, kPageSize, 0, !toBeRead);
 }
 
 void TKrxTemporaryPageManager::ReadPageFromStore(TKrxPage& page) {

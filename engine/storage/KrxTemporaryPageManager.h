@@ -37,7 +37,7 @@ class TKrxTemporaryPageManager : public TKrxPageManager {
   void WritePageToStore(TKrxPage& page) override;
   int32_t AllocatePageNo() override;
   void FreePageNo(int32_t pageNo) override;
-  std::unique_ptr<TKrxPage> NewPage(int32_t pageNo) override;
+  std::unique_ptr<TKrxPage> NewPage(int32_t pageNo, bool toBeRead) override;
 
  private:
   bool InMemory(int32_t pageNo) const { return inMemory_ || pageNo < memoryLimit_; }

@@ -73,17 +73,17 @@ void DeleteWhere(TKrxDiskTableData& t, TKrxCursor& c, const std::function<bool(c
   }
 }
 
-// A change made while the scan stands on `place` (the record of FID kStop,
+// A change made while the scan stands on `place` (the record of FID `stop`,
 // or the one after it).
-using Change = std::function<void(TKrxDiskTableData&, TKrxCursor&, const TKrxRecordID& place)>;
+using Change = std::function<void(TKrxDiskTableData&, TKrxCursor&, const TKrxRecordID& place, int stop)>;
 constexpr int kStop = 3;
 
 // Another process, forked before this one opens the file, that makes a
 // change when told to.
 class OtherProcess {
  public:
-  OtherProcess(const std::string& path, const Change& change)
-      : child_([path, change](test::ChildProcess& self) {
+  OtherProcess(const std::string& path, const Change& change, int stop)
+      : child_([path, change, stop](test::ChildProcess& self) {
           if (self.Await() != 'g') return 3;
           Connection other(path);
           auto table = TKrxDiskTableData::OpenTable(*other.data, "T");
@@ -92,8 +92,8 @@ class OtherProcess {
           TKrxRecordID place;
           for (int found = table->ReadRecord(c, TKrxReadMode::First); found == kKrxRecordFound && !place.IsValid();
                found = table->ReadRecord(c, TKrxReadMode::Next))
-            if (table->GetField(c, 0).AsInt32() == kStop) place = c.recordID;
-          change(*table, c, place);
+            if (table->GetField(c, 0).AsInt32() == stop) place = c.recordID;
+          change(*table, c, place, stop);
           table->Detach(c);
           self.Tell('d');
           return 0;
@@ -130,12 +130,12 @@ class PhysicalScanInterleavingTest : public ::testing::Test {
   }
 
   // The scan's records read before the change, at its place.
-  static Records ScanTo(TKrxDiskTableData& t, TKrxCursor& scan) {
+  static Records ScanTo(TKrxDiskTableData& t, TKrxCursor& scan, int stop = kStop) {
     Records read;
     for (int found = t.ReadRecord(scan, TKrxReadMode::First); found == kKrxRecordFound;
          found = t.ReadRecord(scan, TKrxReadMode::Next)) {
       read.push_back(Read(t, scan));
-      if (Fid(read.back()) == kStop) break;
+      if (Fid(read.back()) == stop) break;
     }
     return read;
   }
@@ -156,42 +156,42 @@ TEST_F(PhysicalScanInterleavingTest, AScanGoesOnOverWhatChangedUnderIt) {
   ASSERT_GT(perPage, kStop + 3);
   const std::vector<Case> changes = {
       {"deletes the next record",
-       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&) {
-         DeleteWhere(t, c, [](const TKrxRecordID&, int fid) { return fid == kStop + 1; });
+       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&, int stop) {
+         DeleteWhere(t, c, [stop](const TKrxRecordID&, int fid) { return fid == stop + 1; });
        }},
       {"deletes the scan's page, its record too",
-       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place) {
+       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place, int) {
          DeleteWhere(t, c, [&](const TKrxRecordID& id, int) { return id.pageNo == place.pageNo; });
        }},
       {"deletes the scan's page and inserts a page of new records",
-       [perPage](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place) {
+       [perPage](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place, int) {
          DeleteWhere(t, c, [&](const TKrxRecordID& id, int) { return id.pageNo == place.pageNo; });
          for (int i = 0; i < perPage; ++i) Insert(t, c, 1000 + i);
        }},
       {"fills a slot behind the scan freed just before",
-       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&) {
-         DeleteWhere(t, c, [](const TKrxRecordID&, int fid) { return fid == kStop + 2; });
+       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&, int stop) {
+         DeleteWhere(t, c, [stop](const TKrxRecordID&, int fid) { return fid == stop + 2; });
          Insert(t, c, 2000);
        }},
       {"changes a record behind the scan",
-       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&) {
+       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&, int stop) {
          for (int found = t.ReadRecord(c, TKrxReadMode::First); found == kKrxRecordFound;
               found = t.ReadRecord(c, TKrxReadMode::Next)) {
-           if (t.GetField(c, 0).AsInt32() != kStop + 1) continue;
+           if (t.GetField(c, 0).AsInt32() != stop + 1) continue;
            t.SetField(c, 0, TKrxVariant::FromInt32(3000));
            t.UpdateRecord(c);
            return;
          }
        }},
       {"deletes the next page",
-       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place) {
+       [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place, int) {
          int32_t next = -1;
          DeleteWhere(t, c, [&](const TKrxRecordID& id, int) {
            if (next < 0 && place.pageNo < id.pageNo) next = id.pageNo;
            return id.pageNo == next;
          });
        }},
-      {"empties the table", [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&) { t.Empty(c.session); }},
+      {"empties the table", [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID&, int) { t.Empty(c.session); }},
   };
   enum class Who { SameSession, OtherSession, OtherProcess };
   const std::pair<Who, const char*> changers[] = {
@@ -199,38 +199,43 @@ TEST_F(PhysicalScanInterleavingTest, AScanGoesOnOverWhatChangedUnderIt) {
       {Who::OtherSession, "another session"},
       {Who::OtherProcess, "another process"},
   };
+  // The scan stands on the first page, or on the second after passing from
+  // the first, when the pages ahead of it are known.
+  const int stops[] = {kStop, perPage + kStop};
   int run = 0;
   for (const Case& change : changes) {
     for (const auto& [who, whoName] : changers) {
-      SCOPED_TRACE(std::string(whoName) + " " + change.name);
-      const std::string path = CreateFile("scan" + std::to_string(run++) + ".krx");
-      std::unique_ptr<OtherProcess> otherProcess;
-      if (who == Who::OtherProcess) otherProcess = std::make_unique<OtherProcess>(path, change.change);
-      Connection connection(path);
-      auto t = TKrxDiskTableData::OpenTable(*connection.data, "T");
-      TKrxCursor scan(connection.session);
-      t->Attach(scan);
-      Records before = ScanTo(*t, scan);
-      ASSERT_EQ(Fid(before.back()), kStop);
-      const TKrxRecordID place = scan.recordID;
-      const Records untouched = FreshScanBehind(*t, connection.session, place);
+      for (const int stop : stops) {
+        SCOPED_TRACE(std::string(whoName) + " " + change.name + ", the scan on FID " + std::to_string(stop));
+        const std::string path = CreateFile("scan" + std::to_string(run++) + ".krx");
+        std::unique_ptr<OtherProcess> otherProcess;
+        if (who == Who::OtherProcess) otherProcess = std::make_unique<OtherProcess>(path, change.change, stop);
+        Connection connection(path);
+        auto t = TKrxDiskTableData::OpenTable(*connection.data, "T");
+        TKrxCursor scan(connection.session);
+        t->Attach(scan);
+        Records before = ScanTo(*t, scan, stop);
+        ASSERT_EQ(Fid(before.back()), stop);
+        const TKrxRecordID place = scan.recordID;
+        const Records untouched = FreshScanBehind(*t, connection.session, place);
 
-      if (otherProcess) {
-        ASSERT_TRUE(otherProcess->MakeChange());
-      } else {
-        const int32_t session =
-            who == Who::SameSession ? connection.session : connection.data->ConnectSession();
-        TKrxCursor c(session);
-        t->Attach(c);
-        change.change(*t, c, place);
-        t->Detach(c);
-        if (who == Who::OtherSession) connection.data->DisconnectSession(session);
+        if (otherProcess) {
+          ASSERT_TRUE(otherProcess->MakeChange());
+        } else {
+          const int32_t session =
+              who == Who::SameSession ? connection.session : connection.data->ConnectSession();
+          TKrxCursor c(session);
+          t->Attach(c);
+          change.change(*t, c, place, stop);
+          t->Detach(c);
+          if (who == Who::OtherSession) connection.data->DisconnectSession(session);
+        }
+
+        const Records behind = FreshScanBehind(*t, connection.session, place);
+        EXPECT_NE(behind, untouched) << "the change must reach behind the scan";
+        EXPECT_EQ(ReadOn(*t, scan, TKrxReadMode::Next), behind);
+        t->Detach(scan);
       }
-
-      const Records behind = FreshScanBehind(*t, connection.session, place);
-      EXPECT_NE(behind, untouched) << "the change must reach behind the scan";
-      EXPECT_EQ(ReadOn(*t, scan, TKrxReadMode::Next), behind);
-      t->Detach(scan);
     }
   }
 }
@@ -274,9 +279,9 @@ TEST_F(PhysicalScanInterleavingTest, AScanSeesItsOwnTransactionAndWhatARollbackR
 
 TEST_F(PhysicalScanInterleavingTest, AChangeCounterBackWhereItWasAfterARollbackHidesNoDeletedPage) {
   const std::string path = CreateFile("counter.krx");
-  OtherProcess deleter(path, [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place) {
+  OtherProcess deleter(path, [](TKrxDiskTableData& t, TKrxCursor& c, const TKrxRecordID& place, int) {
     DeleteWhere(t, c, [&](const TKrxRecordID& id, int) { return id.pageNo == place.pageNo; });
-  });
+  }, kStop);
   Connection connection(path);
   auto t = TKrxDiskTableData::OpenTable(*connection.data, "T");
   TKrxCursor scan(connection.session), change(connection.session);
