@@ -90,15 +90,22 @@ const TKrxVariant& TKrxExprNodeDateFunction::Evaluate() {
   }
   const TKrxVariant& arg = children_[0]->Evaluate();
   if (arg.IsNull()) {
+    formatted_ = false;
     value_.SetNull(KrxExprStorageOf(ResultType()));
     return value_;
   }
   switch (op_) {
-    case eoToString:
+    case eoToString: {
+      // The lines of one bill share their date: it is formatted once.
+      const TKrxTimeStamp stamp = TimeStampOf(arg);
+      if (formatted_ && stamp == formattedStamp_) return value_;
       text_.clear();
-      formater_->FormatTo(text_, PartsOf(TimeStampOf(arg)), KrxLocaleDateNames());
+      formater_->FormatTo(text_, PartsOf(stamp), KrxLocaleDateNames());
       value_.SetString(text_);
+      formatted_ = true;
+      formattedStamp_ = stamp;
       return value_;
+    }
     case eoToDate: return EvaluateToDate(arg);
     case eoExtract: {
       const TKrxDateTimeParts p = PartsOf(TimeStampOf(arg));

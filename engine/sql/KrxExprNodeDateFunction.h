@@ -37,6 +37,10 @@ class TKrxExprNodeDateFunction : public TKrxExprNode {
   std::unique_ptr<TDateFormater> formater_;
   TKrxDatePart part_ = TKrxDatePart::Year;
   std::string text_;
+  // TOSTRING gives the same text for the same value (the names of months
+  // and days are fixed): value_ holds it while `formatted_` is set.
+  bool formatted_ = false;
+  TKrxTimeStamp formattedStamp_;
 };
 
 }  // namespace krx

@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -131,6 +132,22 @@ bool IsAscii(std::string_view s) {
 }
 
 int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0); }
+
+// Digits, the blank and the separators of dates and numbers each weigh alone
+// in the collation, at every strength, in the order of their bytes
+// (" " < "-" < "." < "/" < "0" < … < "9"). Texts of these characters alone,
+// dates such as "2024-03-01" among them, compare as their bytes.
+constexpr std::array<bool, 256> kBytewiseSortable = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("0123456789 -./")) table[c] = true;
+  return table;
+}();
+
+bool IsBytewiseSortable(std::string_view s) {
+  for (unsigned char c : s)
+    if (!kBytewiseSortable[c]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -300,6 +317,7 @@ std::string KrxUtf8ToGb(std::string_view utf8) {
 int KrxCompareStrings(std::string_view a, std::string_view b, bool caseInsensitive) {
   // The same bytes are the same text at every strength.
   if (a == b) return 0;
+  if (IsBytewiseSortable(a) && IsBytewiseSortable(b)) return a < b ? -1 : 1;
   const UCollator* collator = Collator(caseInsensitive);
   UErrorCode status = U_ZERO_ERROR;
   // ASCII is the same in GB18030 and UTF-8: compare it without conversion.

@@ -128,6 +128,24 @@ TEST_F(QueryExecTest, ErrorsOfQueries) {
   }
 }
 
+// Lines of one bill share a date, so a date's text is made once and kept
+// while the same value follows: a NULL, another time of the day or another
+// date must each still give their own text.
+TEST_F(QueryExecTest, DateTextFollowsEveryRowsValue) {
+  db.Run("create table stamps(fno integer, fwhen timestamp)");
+  const char* const kWhen[] = {"'2024-03-01 08:00'", "'2024-03-01 08:00'", "NULL", "'2024-03-01 08:00'",
+                               "'2024-03-01 09:30'", "'2024-03-02 09:30'", "'2024-03-01 08:00'"};
+  for (int i = 0; i < 7; ++i)
+    db.Run("insert into stamps values(" + std::to_string(i) + ", " + kWhen[i] + ")");
+  EXPECT_EQ(db.Rows("select TOSTRING(fwhen,'yyyy-mm-dd hh24:nn') as t, TOSTRING(fwhen,'dd mon') as m "
+                    "from stamps order by fno"),
+            (Rows{"2024-03-01 08:00|01 3月", "2024-03-01 08:00|01 3月", "NULL|NULL", "2024-03-01 08:00|01 3月",
+                  "2024-03-01 09:30|01 3月", "2024-03-02 09:30|02 3月", "2024-03-01 08:00|01 3月"}));
+  EXPECT_EQ(db.Rows("select fno from stamps where TOSTRING(fwhen,'yyyy-mm-dd')>='2024-03-01' and "
+                    "TOSTRING(fwhen,'yyyy-mm-dd')<='2024-03-01' order by fno"),
+            (Rows{"0", "1", "3", "4", "6"}));
+}
+
 TEST_F(QueryExecTest, InsertConvertsTextByTheColumnType) {
   EXPECT_EQ(db.Rows("select TOSTRING(FDate,'yyyy-mm-dd') as d, fqty, famount from cqsalebill where FInterID=2"),
             (Rows{"2024-02-20|NULL|NULL"}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,36 @@ TEST(Locale, CaseInsensitiveComparisonIgnoresOnlyCase) {
   EXPECT_LT(KrxCompareStrings("abc", "abd", true), 0);
   EXPECT_EQ(KrxCompareWideStrings(u"Äb", u"äB", true), 0);
   EXPECT_EQ(KrxCompareStrings(KrxUtf8ToGb("电缆"), KrxUtf8ToGb("电缆")), 0);
+}
+
+// Dates, numbers and codes of digits and separators compare the way the
+// collator orders them: every pair of short texts, then random long ones,
+// with and without case, against the collator on the same text as UTF-16.
+TEST(Locale, DigitsAndSeparatorsCompareAsTheCollatorOrdersThem) {
+  const std::string alphabet = " -./0123456789";
+  std::vector<std::string> texts = {""};
+  for (char c : alphabet) texts.push_back(std::string(1, c));
+  for (char c : alphabet)
+    for (char d : alphabet) texts.push_back(std::string{c, d});
+  std::mt19937 random(20241231);
+  for (int i = 0; i < 400; ++i) {
+    std::string text(3 + random() % 10, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  texts.push_back("2024-03-01");
+  texts.push_back("2024-3-1");
+  texts.push_back("2024/12/31");
+  for (bool caseInsensitive : {false, true})
+    for (const std::string& a : texts)
+      for (const std::string& b : texts) {
+        const std::u16string wa(a.begin(), a.end()), wb(b.begin(), b.end());
+        ASSERT_EQ(KrxCompareStrings(a, b, caseInsensitive), KrxCompareWideStrings(wa, wb, caseInsensitive))
+            << "'" << a << "' / '" << b << "'";
+      }
+  // A letter among them leaves it to the collator: "1a" < "1A" < "1b".
+  EXPECT_LT(KrxCompareStrings("2024-1a", "2024-1A"), 0);
+  EXPECT_LT(KrxCompareStrings("2024-1A", "2024-1b"), 0);
 }
 
 // Two GBK characters whose trail bytes are 'A' (0x41) and 'a' (0x61) are
