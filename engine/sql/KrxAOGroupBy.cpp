@@ -18,23 +18,26 @@ uint32_t ReadCount(const char* p) {
   return n;
 }
 
-// Appends to `collation` what TGroupKey::collation holds for the packed
-// values of `packed`.
-void MakeCollationKeys(const std::string& packed, size_t columns, std::string& collation) {
+}  // namespace
+
+void TKrxAOGroupBy::MakeCollationKeys() {
+  std::string& collation = key_.collation;
   collation.clear();
-  const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
-  for (size_t i = 0; i < columns; ++i, p += KrxPackedValueSize(p)) {
-    const size_t at = collation.size();
-    collation.append(sizeof(uint32_t), '\0');
+  collationKeys_.resize(groupColumns_.size());
+  const auto* p = reinterpret_cast<const uint8_t*>(key_.packed.data());
+  for (size_t i = 0; i < groupColumns_.size(); ++i, p += KrxPackedValueSize(p)) {
     std::string_view text;
-    if (!KrxPackedNarrowText(p, text)) continue;
-    KrxAppendSortKey(text, false, collation);
-    const auto n = static_cast<uint32_t>(collation.size() - at - sizeof(uint32_t));
-    std::memcpy(collation.data() + at, &n, sizeof n);
+    if (!KrxPackedNarrowText(p, text)) {
+      collation.append(sizeof(uint32_t), '\0');
+      continue;
+    }
+    auto [known, added] = collationKeys_[i].try_emplace(std::string(text));
+    if (added) KrxAppendSortKey(text, false, known->second);
+    const auto n = static_cast<uint32_t>(known->second.size());
+    collation.append(reinterpret_cast<const char*>(&n), sizeof n);
+    collation.append(known->second);
   }
 }
-
-}  // namespace
 
 bool TKrxAOGroupBy::TKeyOrder::operator()(const TGroupKey& a, const TGroupKey& b) const {
   const auto* x = reinterpret_cast<const uint8_t*>(a.packed.data());
@@ -135,7 +138,7 @@ void TKrxAOGroupBy::TakeRow(const TKrxAORow& row) {
       group = same->second;
     } else {
       // New bytes; the values may still equal a known group's by collation.
-      MakeCollationKeys(key_.packed, groupColumns_.size(), key_.collation);
+      MakeCollationKeys();
       auto found = groups_.find(key_);
       if (found != groups_.end()) {
         group = found->second;
@@ -183,6 +186,7 @@ void TKrxAOGroupBy::ForgetGroups() {
   byBytes_.clear();
   groups_.clear();
   otherBytes_.clear();
+  collationKeys_.clear();
   firstRows_.clear();
   states_.clear();
 }

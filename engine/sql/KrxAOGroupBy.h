@@ -69,6 +69,8 @@ class TKrxAOGroupBy : public TKrxAO {
   // without GROUP BY); false when HAVING rejects it.
   bool Emit(const std::string* firstRow);
   void CollectAggregates(TKrxExprNode& node);
+  // Fills key_.collation for the packed values of key_.packed.
+  void MakeCollationKeys();
 
   std::vector<TKrxAOItem> items_;
   std::vector<int> groupColumns_;
@@ -86,6 +88,9 @@ class TKrxAOGroupBy : public TKrxAO {
   // of groups_, whose nodes never move).
   std::unordered_map<std::string_view, size_t> byBytes_;
   std::deque<std::string> otherBytes_;  // keys of byBytes_ that are no key of groups_
+  // Per group column, the collation key of each text met: a customer or a
+  // product is a part of many groups.
+  std::vector<std::unordered_map<std::string, std::string>> collationKeys_;
   std::vector<std::string> firstRows_;
   std::vector<TKrxAggregateState> states_;
   TGroupKey key_;
