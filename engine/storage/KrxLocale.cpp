@@ -143,9 +143,27 @@ constexpr std::array<bool, 256> kBytewiseSortable = [] {
   return table;
 }();
 
+// Eight bytes at a time: every byte is "-" to "9" (0x2D..0x39) or a blank.
+bool AllBytewiseSortable(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  if (word & kHigh) return false;  // beyond ASCII
+  // With the high bit clear, neither subtraction borrows across bytes.
+  const uint64_t atLeastDash = (word | kHigh) - kOnes * 0x2D;
+  const uint64_t atMostNine = kOnes * 0xB9 - word;
+  const uint64_t blank = word ^ (kOnes * 0x20);
+  const uint64_t isBlank = ~(((blank & ~kHigh) + ~kHigh) | blank);
+  return (((atLeastDash & atMostNine) | isBlank) & kHigh) == kHigh;
+}
+
 bool IsBytewiseSortable(std::string_view s) {
-  for (unsigned char c : s)
-    if (!kBytewiseSortable[c]) return false;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if (!AllBytewiseSortable(word)) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (!kBytewiseSortable[static_cast<unsigned char>(s[i])]) return false;
   return true;
 }
 

@@ -140,9 +140,11 @@ TEST(Locale, DigitsAndSeparatorsCompareAsTheCollatorOrdersThem) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     texts.push_back(text);
   }
-  texts.push_back("2024-03-01");
-  texts.push_back("2024-3-1");
-  texts.push_back("2024/12/31");
+  // Longer texts with one character the bytes would misplace (':' and the
+  // letters collate below or above the digits other than in bytes).
+  for (const char* text : {"2024-03-01", "2024-3-1", "2024/12/31", "2024-03-01 10:00", "2024-03-01 1000",
+                           "20240301a", "20240301A", "1234567:", "12345678", "123456789:0", "a2345678", "1234,678"})
+    texts.push_back(text);
   for (bool caseInsensitive : {false, true})
     for (const std::string& a : texts)
       for (const std::string& b : texts) {
