@@ -66,12 +66,23 @@ void TKrxBTreePageIndex::PagesFrom(int32_t session, int32_t from, bool forward, 
   TKrxKeyPath path;
   tree_.Find(session, key.Search(), forward ? TKrxFindMode::First : TKrxFindMode::Last, path);
   if (!path.IsValid()) return;
-  do {
-    int32_t pageNo;
+  // Leaf by leaf along the leaf links, from the entry found on.
+  const size_t entrySize = tree_.LeafEntrySize(), keyLength = tree_.KeyRef().KeyLength();
+  int32_t leaf = path.Leaf().pageNo;
+  int start = path.Leaf().entry;
+  while (leaf >= 0 && pages.size() < most) {
+    TKrxHeldPage held;
     int count;
-    At(session, path, pageNo, count);
-    pages.emplace_back(pageNo, count);
-  } while (pages.size() < most && (forward ? tree_.Next(session, path) : tree_.Prior(session, path)));
+    int32_t prior, next;
+    const uint8_t* entries = tree_.LeafEntries(session, leaf, held, &count, &prior, &next);
+    if (start < 0) start = forward ? 0 : count - 1;
+    for (int i = start; i >= 0 && i < count && pages.size() < most; i += forward ? 1 : -1) {
+      const uint8_t* at = entries + static_cast<size_t>(i) * entrySize;
+      pages.emplace_back(GetI32(at, 0), GetU16(at, keyLength));
+    }
+    leaf = forward ? next : prior;
+    start = -1;
+  }
 }
 
 bool TKrxBTreePageIndex::FindPage(int32_t session, int32_t pageNo, int& count) {

@@ -129,6 +129,7 @@ class TKrxDiskPageManager : public TKrxPageManager, private IKrxMapPageStore {
 
  protected:
   void ReadPageFromStore(TKrxPage& page) override { ReadPage(page); }
+  bool RecyclesColdPages() const override { return true; }
   void WritePageToStore(TKrxPage& page) override { WritePage(page); }
   int32_t AllocatePageNo() override;
   void FreePageNo(int32_t pageNo) override;

@@ -159,6 +159,8 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
       }
       PageConfirmed(*page, session);
     }
+  } else if (TKrxPage* reused = passing ? ReadIntoColdPage(session, pageNo, expectedType) : nullptr) {
+    page = reused;
   } else {
     std::unique_ptr<TKrxPage> fresh = NewPage(pageNo, true);
     ReadPageFromStore(*fresh);
@@ -179,6 +181,30 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
   ++page->useCount_;
   ++HeldInCache(session);
   return page;
+}
+
+TKrxPage* TKrxPageManager::ReadIntoColdPage(int32_t session, int32_t pageNo, uint8_t expectedType) {
+  if (!RecyclesColdPages() || cache_.Count() < cacheCapacity_ || coldPage_ == kKrxNoPage) return nullptr;
+  TKrxPage* cold = cache_.Find(coldPage_);
+  if (cold == nullptr || !cold->cold_ || cold->useCount_ > 0 || cold->dirty_) return nullptr;
+  cache_.Renumber(coldPage_, pageNo);
+  coldPage_ = pageNo;
+  cold->ClearStamps();
+  cold->readFromDisk_ = false;
+  cold->mayBeEnciphered_ = true;
+  try {
+    ReadPageFromStore(*cold);
+    if (expectedType != kKrxAnyPageType && headerSize_ > 0 && cold->GetPageType() != expectedType)
+      throw EKrxException(KrxError::InvalidPageType, static_cast<int>(expectedType),
+                          static_cast<int>(cold->GetPageType()));
+  } catch (...) {
+    coldPage_ = kKrxNoPage;
+    cache_.Delete(pageNo);
+    throw;
+  }
+  cold->readFromDisk_ = true;
+  PageConfirmed(*cold, session);
+  return cold;
 }
 
 int& TKrxPageManager::HeldInCache(int32_t session) {

@@ -123,6 +123,9 @@ class TKrxPageManager {
   // A page to be read is not zero-filled first: ReadPageFromStore writes
   // every byte of it.
   virtual std::unique_ptr<TKrxPage> NewPage(int32_t pageNo, bool toBeRead);
+  // Whether every page NewPage makes owns a buffer of the page size, so
+  // that a pass may read its next page into the buffer of the one it left.
+  virtual bool RecyclesColdPages() const { return false; }
   // A random WriteCounter for a newly allocated page.
   static int32_t RandomWriteCounter();
 
@@ -151,6 +154,10 @@ class TKrxPageManager {
 
  private:
   TKrxPage* GetPage(int32_t session, int32_t pageNo, bool validate, uint8_t expectedType, bool passing);
+  // A pass that has left its cold page reads its next page into that page's
+  // buffer and cache entry: nothing is allocated or freed. nullptr when
+  // there is no such page to take.
+  TKrxPage* ReadIntoColdPage(int32_t session, int32_t pageNo, uint8_t expectedType);
 
   struct Savepoint {
     int depth = 0;  // 0: none

@@ -43,6 +43,24 @@ std::unique_ptr<TKrxPage> TKrxSortedPageList::Extract(int32_t pageNo) {
 
 void TKrxSortedPageList::Delete(int32_t pageNo) { Extract(pageNo).reset(); }
 
+void TKrxSortedPageList::Renumber(int32_t from, int32_t to) {
+  auto it = entries_.find(from);
+  if (it == entries_.end())
+    throw EKrxException(KrxError::SortedPageListDeleteNotFound, from, static_cast<int64_t>(entries_.size()));
+  // A pass reads the pages in order: the new number mostly belongs where the
+  // old one stood, and the hint saves a search.
+  const auto next = std::next(it);
+  auto node = entries_.extract(it);
+  node.key() = to;
+  const auto placed = entries_.insert(next, std::move(node));
+  if (!node.empty()) {  // a failed insertion leaves the node with us: `to` is taken
+    node.key() = from;
+    entries_.insert(next, std::move(node));
+    throw EKrxException(KrxError::InvalidPageModification);
+  }
+  placed->second.page->SetPageNo(to);
+}
+
 void TKrxSortedPageList::Touch(int32_t pageNo) {
   // A scan lets the same page go once per record: nothing to move then.
   if (!useOrder_.empty() && useOrder_.back()->PageNo() == pageNo) return;

@@ -42,6 +42,9 @@ class TKrxSortedPageList {
   void Delete(int32_t pageNo);
   // Makes the page the most recently used.
   void Touch(int32_t pageNo);
+  // Gives the page numbered `from` the number `to` (not in the list),
+  // keeping its place in the use order, without allocating.
+  void Renumber(int32_t from, int32_t to);
   // Clears the cold mark of a page of the list.
   void Warm(TKrxPage* page);
   // How many pages of the list are marked cold.

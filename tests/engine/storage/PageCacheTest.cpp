@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "KrxBytes.h"
@@ -203,6 +204,41 @@ TEST_F(PageCacheTest, APassOverMorePagesThanTheCacheHoldsKeepsTheCachedPages) {
   EXPECT_TRUE(cached(pages[0]) && cached(pages[1]));
   for (int i = 4; i < 10; ++i) EXPECT_FALSE(cached(pages[i])) << i;
   EXPECT_LE(pm_.CachedPageCount(), 5u);
+}
+
+// A pass reads its next page into the page it left when nothing holds or
+// changed that page. Every page still shows its own bytes; a page changed
+// while the pass stood on it keeps the change; a page still held is not
+// taken.
+TEST_F(PageCacheTest, APassReadsEveryPageAsItIsWhicheverPageItsBytesGoInto) {
+  std::vector<int32_t> pages;
+  auto text = [](int i) { return "p" + std::to_string(i); };
+  for (int i = 0; i < 12; ++i) pages.push_back(NewPage(0, text(i).c_str()));
+  pm_.Commit(0);
+  pm_.SetCacheCapacity(4);
+  auto passRead = [&](int i) {
+    TKrxHeldPage page(pm_.GetPassingPage(0, pages[i], kKrxAnyPageType));
+    return std::string(reinterpret_cast<const char*>(page->Data()));
+  };
+  for (int i = 0; i < 4; ++i) Cached(0, pages[i]);
+  for (int i = 4; i < 12; ++i) EXPECT_EQ(passRead(i), text(i));
+
+  EXPECT_EQ(passRead(5), "p5");
+  Change(0, pages[5], "changed");  // the pass's page, changed and let go
+  EXPECT_EQ(passRead(6), "p6");
+  EXPECT_EQ(Cached(0, pages[5]), "changed");
+
+  TKrxHeldPage held(pm_.GetPassingPage(0, pages[7], kKrxAnyPageType));
+  EXPECT_EQ(passRead(8), "p8");
+  EXPECT_EQ(reinterpret_cast<const char*>(held->Data()), std::string("p7"));
+  EXPECT_EQ(held->PageNo(), pages[7]);
+  held.Reset();
+
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(passRead(i), i == 5 ? "changed" : text(i)) << i;
+  EXPECT_LE(pm_.CachedPageCount(), 5u);
+  pm_.Commit(0);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(OnDisk(pages[i]), i == 5 ? "changed" : text(i)) << i;
 }
 
 TEST_F(PageCacheTest, InterruptedCommitIsUndoneAndNeedsNoRepair) {
