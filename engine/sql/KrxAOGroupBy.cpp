@@ -42,6 +42,7 @@ void TKrxAOGroupBy::MakeCollationKeys() {
 bool TKrxAOGroupBy::TKeyOrder::operator()(const TGroupKey& a, const TGroupKey& b) const {
   const auto* x = reinterpret_cast<const uint8_t*>(a.packed.data());
   const auto* y = reinterpret_cast<const uint8_t*>(b.packed.data());
+  size_t packedColumn = 0;  // the column x and y stand on; only a value that is no text is looked up there
   const char* cx = a.collation.data();
   const char* cy = b.collation.data();
   for (size_t i = 0; i < columns; ++i) {
@@ -53,11 +54,13 @@ bool TKrxAOGroupBy::TKeyOrder::operator()(const TGroupKey& a, const TGroupKey& b
       c = std::memcmp(cx, cy, std::min(nx, ny));
       if (c == 0) c = nx < ny ? -1 : (ny < nx ? 1 : 0);
     } else {
+      for (; packedColumn < i; ++packedColumn) {
+        x += KrxPackedValueSize(x);
+        y += KrxPackedValueSize(y);
+      }
       c = KrxComparePackedValues(x, y, false);
     }
     if (c != 0) return c < 0;
-    x += KrxPackedValueSize(x);
-    y += KrxPackedValueSize(y);
     cx += nx;
     cy += ny;
   }
@@ -139,12 +142,13 @@ void TKrxAOGroupBy::TakeRow(const TKrxAORow& row) {
     } else {
       // New bytes; the values may still equal a known group's by collation.
       MakeCollationKeys();
-      auto found = groups_.find(key_);
-      if (found != groups_.end()) {
+      // One search serves both a known group and the place of a new one.
+      auto found = groups_.lower_bound(key_);
+      if (found != groups_.end() && !groups_.key_comp()(key_, found->first)) {
         group = found->second;
       } else {
         group = AddGroup(row);
-        found = groups_.emplace(key_, group).first;
+        found = groups_.emplace_hint(found, key_, group);
       }
       // Bytes that only collate equal to the group's own are kept aside.
       const std::string& bytes =

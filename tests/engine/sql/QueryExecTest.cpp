@@ -92,6 +92,10 @@ TEST_F(QueryExecTest, GroupingByTextFollowsTheCollation) {
             (Rows{"16|1", "4|1", "224|3", "9|2", "2|1", "3|3", "5|1"}));
   EXPECT_EQ(db.Rows("select fcs, count(*) as n from cqsalebill group by fcs order by fcs"),
             (Rows{"NULL|1", "a|1", "a\x01" "b|3", "b|2", "B|1", "甲公司|3", "乙公司|1"}));
+  // A number after the text: groups in the order of both.
+  EXPECT_EQ(db.Rows("select fcs, FInterID, count(*) as n from cqsalebill group by fcs, FInterID"),
+            (Rows{"NULL|14|1", "a|12|1", "a\x01" "b|15|1", "ab|16|1", "a\x01" "b|17|1", "b|10|1", "b|13|1",
+                  "B|11|1", "甲公司|1|2", "甲公司|2|1", "乙公司|3|1"}));
 }
 
 TEST_F(QueryExecTest, ResultKeepsTheColumnsOfAnEmptyQuery) {
