@@ -165,9 +165,7 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
     std::unique_ptr<TKrxPage> fresh = NewPage(pageNo, true);
     ReadPageFromStore(*fresh);
     fresh->readFromDisk_ = true;
-    if (expectedType != kKrxAnyPageType && headerSize_ > 0 && fresh->GetPageType() != expectedType)
-      throw EKrxException(KrxError::InvalidPageType, static_cast<int>(expectedType),
-                          static_cast<int>(fresh->GetPageType()));
+    CheckReadType(*fresh, expectedType);
     PageConfirmed(*fresh, session);
     page = fresh.get();
     if (passing && cache_.Count() >= cacheCapacity_) {
@@ -183,6 +181,12 @@ TKrxPage* TKrxPageManager::GetPage(int32_t session, int32_t pageNo, bool validat
   return page;
 }
 
+void TKrxPageManager::CheckReadType(const TKrxPage& page, uint8_t expectedType) const {
+  if (expectedType != kKrxAnyPageType && headerSize_ > 0 && page.GetPageType() != expectedType)
+    throw EKrxException(KrxError::InvalidPageType, static_cast<int>(expectedType),
+                        static_cast<int>(page.GetPageType()));
+}
+
 TKrxPage* TKrxPageManager::ReadIntoColdPage(int32_t session, int32_t pageNo, uint8_t expectedType) {
   if (!RecyclesColdPages() || cache_.Count() < cacheCapacity_ || coldPage_ == kKrxNoPage) return nullptr;
   TKrxPage* cold = cache_.Find(coldPage_);
@@ -194,9 +198,7 @@ TKrxPage* TKrxPageManager::ReadIntoColdPage(int32_t session, int32_t pageNo, uin
   cold->mayBeEnciphered_ = true;
   try {
     ReadPageFromStore(*cold);
-    if (expectedType != kKrxAnyPageType && headerSize_ > 0 && cold->GetPageType() != expectedType)
-      throw EKrxException(KrxError::InvalidPageType, static_cast<int>(expectedType),
-                          static_cast<int>(cold->GetPageType()));
+    CheckReadType(*cold, expectedType);
   } catch (...) {
     coldPage_ = kKrxNoPage;
     cache_.Delete(pageNo);

@@ -158,6 +158,8 @@ class TKrxPageManager {
   // buffer and cache entry: nothing is allocated or freed. nullptr when
   // there is no such page to take.
   TKrxPage* ReadIntoColdPage(int32_t session, int32_t pageNo, uint8_t expectedType);
+  // A page just read must carry the type asked for ("Invalid page type").
+  void CheckReadType(const TKrxPage& page, uint8_t expectedType) const;
 
   struct Savepoint {
     int depth = 0;  // 0: none

@@ -440,7 +440,13 @@ class TestReport : public QObject {
       auto fileDialog = reporttest::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("导出PDF"));
-        dialog->selectFile(pdf);
+        // The dialog reads its folder in the background and may put its own
+        // name back meanwhile: the choice is made until it holds.
+        for (int tries = 0; tries < 50 && dialog->selectedFiles().value(0) != pdf; ++tries) {
+          dialog->selectFile(pdf);
+          QTest::qWait(20);
+        }
+        QCOMPARE(dialog->selectedFiles().value(0), pdf);
         QMetaObject::invokeMethod(dialog, "accept");
       });
       preview->findChild<QAction*>(QStringLiteral("actExportPdf"))->trigger();
