@@ -74,6 +74,16 @@ bool TKrxDatabaseFreeSpaceManager::IsPageUsed(int32_t pageNo) {
   return used;
 }
 
+bool TKrxDatabaseFreeSpaceManager::CarriesUsedBit(int32_t pageNo) {
+  const int32_t pfsNo = PFSPageFor(pageNo);
+  if (pageNo < 0 || pfsNo >= totalPageCount_) return false;
+  const uint8_t* pfs = MapPage(pfsNo, static_cast<uint16_t>(TKrxPageType::PFS)) + kKrxPageHeaderSize;
+  const int32_t bit = pageNo % pagesPerPFS_;
+  const bool used = (pfs[bit / 8] >> (bit % 8)) & 1;
+  ForgetMapPages();
+  return used;
+}
+
 std::vector<int32_t> TKrxDatabaseFreeSpaceManager::PagesInUse() {
   ReloadCounts();
   std::vector<int32_t> pages;
@@ -192,9 +202,10 @@ int32_t TKrxDatabaseFreeSpaceManager::FindFreeInEAM(int32_t eamIndex) {
 int32_t TKrxDatabaseFreeSpaceManager::Extend() {
   // Pages past the last used one may still carry their bits: a commit cut
   // off after it took them leaves them marked while the header comes back
-  // from the journal. They are lost space until a repair; never hand them out.
+  // from the journal, past the file's end too when the header names a
+  // smaller file. They are lost space until a repair; never hand them out.
   int32_t newPage = lastUsedPageNo_ + 1;
-  while (IsMapPage(newPage) || IsPageUsed(newPage)) ++newPage;
+  while (IsMapPage(newPage) || CarriesUsedBit(newPage)) ++newPage;
   int32_t oldTotal = totalPageCount_;
   int32_t newTotal = oldTotal + GrowthStep();
   if (newTotal < newPage + 1) newTotal = newPage + 1;

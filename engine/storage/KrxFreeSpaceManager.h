@@ -70,6 +70,9 @@ class TKrxDatabaseFreeSpaceManager {
   void ReloadCounts();
   int32_t FindFreeInEAM(int32_t eamIndex);
   int32_t Extend();
+  // Whether the page's bit is set in a PFS page of the file, the page itself
+  // inside the file or past its end.
+  bool CarriesUsedBit(int32_t pageNo);
   void SetPageBit(int32_t pageNo, bool used);
   void UpdateExtentState(int32_t pageNo);
   int32_t HighestUsedOrdinaryPage();

@@ -251,5 +251,32 @@ TEST_F(StorageFreeSpaceFileTest, GrowingStepsOverPagesACutCommitLeftMarked) {
   EXPECT_EQ(Allocate(), 7);
 }
 
+// The same when the header also names a smaller file, as after a commit
+// that cut the file and was then undone: the marked pages lie past the
+// file's end but their bits stay in a map page the file still has.
+TEST_F(StorageFreeSpaceFileTest, GrowingStepsOverMarkedPagesPastTheFilesEnd) {
+  for (int32_t expected : {2, 3, 4, 5}) ASSERT_EQ(Allocate(), expected);
+  pm_.Commit(0);
+  const std::string path = pm_.FileName();
+  pm_.CloseDatabaseFile();
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t total[4], last[4];
+    PutI32(total, 0, 4);  // pages 0 to 3
+    PutI32(last, 0, 3);
+    file.seekp(30);
+    file.write(reinterpret_cast<const char*>(total), 4);
+    file.seekp(34);
+    file.write(reinterpret_cast<const char*>(last), 4);
+  }
+  bool multiUser = false, readOnly = false;
+  pm_.OpenDatabaseFile(path, {}, multiUser, false, readOnly);
+  ASSERT_EQ(pm_.MainHeader().lastUsedPageNo, 3);
+  ASSERT_EQ(pm_.FreeSpace().TotalPageCount(), 4);
+  EXPECT_EQ(Allocate(), 6);
+  EXPECT_EQ(Allocate(), 7);
+  EXPECT_TRUE(Used(4) && Used(5));
+}
+
 }  // namespace
 }  // namespace krx
