@@ -66,12 +66,7 @@ void TKrxDatabaseFreeSpaceManager::WriteMapPageNow(int32_t pageNo) {
 }
 
 bool TKrxDatabaseFreeSpaceManager::IsPageUsed(int32_t pageNo) {
-  if (pageNo < 0 || pageNo >= totalPageCount_) return false;
-  const uint8_t* pfs = MapPage(PFSPageFor(pageNo), static_cast<uint16_t>(TKrxPageType::PFS)) + kKrxPageHeaderSize;
-  int32_t bit = pageNo % pagesPerPFS_;
-  bool used = (pfs[bit / 8] >> (bit % 8)) & 1;
-  ForgetMapPages();
-  return used;
+  return pageNo < totalPageCount_ && CarriesUsedBit(pageNo);
 }
 
 bool TKrxDatabaseFreeSpaceManager::CarriesUsedBit(int32_t pageNo) {

@@ -194,7 +194,6 @@ TKrxPage* TKrxPageManager::ReadIntoColdPage(int32_t session, int32_t pageNo, uin
   cache_.Renumber(coldPage_, pageNo);
   coldPage_ = pageNo;
   cold->ClearStamps();
-  cold->readFromDisk_ = false;
   cold->mayBeEnciphered_ = true;
   try {
     ReadPageFromStore(*cold);

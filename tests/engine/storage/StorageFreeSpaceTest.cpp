@@ -58,6 +58,30 @@ class StorageFreeSpaceFileTest : public ::testing::Test {
 
   bool Used(int32_t p) { return pm_.FreeSpace().IsPageUsed(p); }
 
+  // Commits pages 2 to 5, then reopens the file with its header's last used
+  // page, and its page count unless 0, put back to earlier values, as a
+  // journal plays the header back after a commit that was cut off.
+  void CommitFourPagesAndRewindHeader(int32_t lastUsed, int32_t totalPages) {
+    for (int32_t expected : {2, 3, 4, 5}) ASSERT_EQ(Allocate(), expected);
+    pm_.Commit(0);
+    const std::string path = pm_.FileName();
+    pm_.CloseDatabaseFile();
+    {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      auto put = [&](std::streamoff offset, int32_t value) {
+        uint8_t bytes[4];
+        PutI32(bytes, 0, value);
+        file.seekp(offset);
+        file.write(reinterpret_cast<const char*>(bytes), 4);
+      };
+      if (totalPages > 0) put(30, totalPages);
+      put(34, lastUsed);
+    }
+    bool multiUser = false, readOnly = false;
+    pm_.OpenDatabaseFile(path, {}, multiUser, false, readOnly);
+    ASSERT_EQ(pm_.MainHeader().lastUsedPageNo, lastUsed);
+  }
+
   test::TempDir dir_;
   TKrxDiskPageManager pm_;
 };
@@ -231,20 +255,8 @@ namespace {
 // Growing must step over those pages (lost space) rather than hand out one
 // of them again and fail with "already used".
 TEST_F(StorageFreeSpaceFileTest, GrowingStepsOverPagesACutCommitLeftMarked) {
-  for (int32_t expected : {2, 3, 4, 5}) ASSERT_EQ(Allocate(), expected);
-  pm_.Commit(0);
-  const std::string path = pm_.FileName();
-  pm_.CloseDatabaseFile();
-  {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    uint8_t last[4];
-    PutI32(last, 0, 3);  // the header as it was before pages 4 and 5
-    file.seekp(34);
-    file.write(reinterpret_cast<const char*>(last), 4);
-  }
-  bool multiUser = false, readOnly = false;
-  pm_.OpenDatabaseFile(path, {}, multiUser, false, readOnly);
-  ASSERT_EQ(pm_.MainHeader().lastUsedPageNo, 3);
+  CommitFourPagesAndRewindHeader(3, 0);  // the header as it was before pages 4 and 5
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(Used(4));
   EXPECT_TRUE(Used(5));
   EXPECT_EQ(Allocate(), 6);
@@ -255,23 +267,8 @@ TEST_F(StorageFreeSpaceFileTest, GrowingStepsOverPagesACutCommitLeftMarked) {
 // that cut the file and was then undone: the marked pages lie past the
 // file's end but their bits stay in a map page the file still has.
 TEST_F(StorageFreeSpaceFileTest, GrowingStepsOverMarkedPagesPastTheFilesEnd) {
-  for (int32_t expected : {2, 3, 4, 5}) ASSERT_EQ(Allocate(), expected);
-  pm_.Commit(0);
-  const std::string path = pm_.FileName();
-  pm_.CloseDatabaseFile();
-  {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    uint8_t total[4], last[4];
-    PutI32(total, 0, 4);  // pages 0 to 3
-    PutI32(last, 0, 3);
-    file.seekp(30);
-    file.write(reinterpret_cast<const char*>(total), 4);
-    file.seekp(34);
-    file.write(reinterpret_cast<const char*>(last), 4);
-  }
-  bool multiUser = false, readOnly = false;
-  pm_.OpenDatabaseFile(path, {}, multiUser, false, readOnly);
-  ASSERT_EQ(pm_.MainHeader().lastUsedPageNo, 3);
+  CommitFourPagesAndRewindHeader(3, 4);  // pages 0 to 3
+  if (HasFatalFailure()) return;
   ASSERT_EQ(pm_.FreeSpace().TotalPageCount(), 4);
   EXPECT_EQ(Allocate(), 6);
   EXPECT_EQ(Allocate(), 7);
